@@ -1,0 +1,42 @@
+#include "ParamIDs.h"
+
+namespace
+{
+juce::ParameterID idFor (const char* id)
+{
+    return { id, ParamIDs::versionHint };
+}
+
+std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name, float start, float end,
+                                                      float step, float defaultValue, const char* label)
+{
+    return std::make_unique<juce::AudioParameterFloat> (idFor (id),
+                                                        name,
+                                                        juce::NormalisableRange<float> (start, end, step),
+                                                        defaultValue,
+                                                        juce::AudioParameterFloatAttributes().withLabel (label));
+}
+
+std::unique_ptr<juce::AudioParameterInt> makeInt (const char* id, const char* name, int minValue, int maxValue, int defaultValue)
+{
+    return std::make_unique<juce::AudioParameterInt> (idFor (id), name, minValue, maxValue, defaultValue);
+}
+} // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (makeFloat (ParamIDs::input, "Input", -50.0f, 0.0f, 0.1f, -25.0f, "dB"),
+                makeFloat (ParamIDs::slope, "Slope", 0.0f, 10.0f, 0.01f, 2.0f, ""),
+                makeFloat (ParamIDs::release, "Release", 0.0f, 10.0f, 0.01f, 5.0f, ""),
+                makeFloat (ParamIDs::hpf, "Mismatch", 0.0f, 100.0f, 1.0f, 0.0f, ""),
+                makeFloat (ParamIDs::output, "Output", -50.0f, 0.0f, 0.1f, -25.0f, "dB"),
+                makeFloat (ParamIDs::mix, "Mix", 0.0f, 100.0f, 1.0f, 100.0f, "%"),
+                makeInt (ParamIDs::meter, "Meter", 0, 2, 0),
+                makeInt (ParamIDs::pad, "Pad", 0, 2, 0),
+                makeFloat (ParamIDs::outtrim, "Output Trim", -12.0f, 12.0f, 0.1f, 0.0f, "dB"),
+                std::make_unique<juce::AudioParameterBool> (idFor (ParamIDs::mode), "Mode", false));
+
+    return layout;
+}

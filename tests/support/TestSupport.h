@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace halcyon::test
+{
+/** The private temporary home the test main set up for this process. */
+juce::File testHome();
+
+/** A fresh, empty folder below the test home, unique per call. */
+juce::File makeScratchFolder (const juce::String& prefix);
+
+/** A play head that reports a fixed transport state. */
+class FakePlayHead : public juce::AudioPlayHead
+{
+public:
+    bool playing = false;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        return info;
+    }
+};
+} // namespace halcyon::test
