@@ -12,6 +12,7 @@ packages=(
     libasound2-dev libjack-jackd2-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    alsa-utils
 )
 
 missing=()

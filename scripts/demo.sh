@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# From a fresh Debian 12 machine: installs what the project needs, builds the
+# plug-in, installs the VST3 and LV2 bundles into ~/.vst3 and ~/.lv2, and
+# renders a real recording (a voice from Debian's alsa-utils) through the
+# compressor with halcyon-render.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+scripts/build.sh HalcyonLevelkeeper_All halcyon-render
+scripts/install-plugin.sh
+
+build_dir="${HALCYON_BUILD_DIR:-build}"
+demo_in=/usr/share/sounds/alsa/Front_Center.wav
+mkdir -p demo
+"$build_dir/tools/render/halcyon-render" "$demo_in" demo/voice-vintage.wav --mode vintage --set INPUT=-10
+"$build_dir/tools/render/halcyon-render" "$demo_in" demo/voice-modern.wav --mode modern --set INPUT=-10 --set SLOPE=8
+echo "Listen: demo/voice-vintage.wav and demo/voice-modern.wav (the dry voice is $demo_in)"
