@@ -38,4 +38,4 @@ target_compile_definitions(halcyon_juce INTERFACE
     $<TARGET_PROPERTY:halcyon_juce,COMPILE_DEFINITIONS>)
 
 find_package(CURL REQUIRED)
-target_link_libraries(halcyon_juce PUBLIC CURL::libcurl)
+target_link_libraries(halcyon_juce PUBLIC CURL::libcurl juce::pkgconfig_JUCE_IMG_LINUX_DEPS)

@@ -1,6 +1,8 @@
 # The plug-in formats. Their shared code holds only JUCE's small plug-in client
 # glue; the processor and everything else comes from halcyon_core.
 
+set(HALCYON_LV2_URI "https://kaleidobox.audio/plugins/halcyon-480-levelkeeper")
+
 juce_add_plugin(HalcyonLevelkeeper
     PRODUCT_NAME "KX Halcyon 480 Levelkeeper"
     COMPANY_NAME "Kaleidobox"
@@ -14,10 +16,19 @@ juce_add_plugin(HalcyonLevelkeeper
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     VST3_CATEGORIES Fx
-    LV2URI "urn:kaleidobox:halcyon-480-levelkeeper"
+    LV2URI "${HALCYON_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_link_libraries(HalcyonLevelkeeper PUBLIC halcyon_core)
 
+# Debian's JUCE falls back to the product name as LV2 URI unless the URI is
+# defined before its settings check; a plain name is no valid URI for hosts.
+target_compile_definitions(HalcyonLevelkeeper PUBLIC JucePlugin_LV2URI="${HALCYON_LV2_URI}")
+
 set(HALCYON_VST3_BUNDLE "${CMAKE_BINARY_DIR}/HalcyonLevelkeeper_artefacts/${CMAKE_BUILD_TYPE}/VST3/KX Halcyon 480 Levelkeeper.vst3")
 set(HALCYON_LV2_BUNDLE "${CMAKE_BINARY_DIR}/HalcyonLevelkeeper_artefacts/${CMAKE_BUILD_TYPE}/LV2/KX Halcyon 480 Levelkeeper.lv2")
+
+# The plug-in binaries export only their entry points.
+foreach(format VST3 LV2)
+    target_link_options(HalcyonLevelkeeper_${format} PRIVATE "LINKER:--exclude-libs,ALL")
+endforeach()

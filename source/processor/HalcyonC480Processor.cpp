@@ -1,0 +1,223 @@
+#include "processor/HalcyonC480Processor.h"
+
+#include "processor/SettingsStore.h"
+
+namespace
+{
+juce::File dataFolderLocation()
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+#if JUCE_MAC
+    folder = folder.getChildFile ("Application Support");
+#endif
+    return folder.getChildFile ("Kaleidobox").getChildFile ("Halcyon 480 Levelkeeper");
+}
+
+/** The internal voicing constants that MODE selects. */
+struct Voicing
+{
+    float attack, knee, limPump, trans, transAmount, boost, bias, mismatch;
+};
+
+constexpr Voicing vintageVoicing { 0.0005f, 0.0001f, 0.0f, 600.0f, -24.0f, 0.0f, 0.1f, 0.2f };
+constexpr Voicing modernVoicing { 0.0012f, 0.02f, 2.5f, 2000.0f, -36.0f, 0.0f, 0.1f, 0.05f };
+
+enum ParamIndex
+{
+    inputIndex,
+    slopeIndex,
+    releaseIndex,
+    hpfIndex,
+    outputIndex,
+    mixIndex,
+    meterIndex,
+    padIndex,
+    outtrimIndex,
+    modeIndex
+};
+
+const juce::Identifier presetPathProperty ("presetPath");
+} // namespace
+
+const juce::File HalcyonC480Processor::location = dataFolderLocation();
+
+HalcyonC480Processor::HalcyonC480Processor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , parameterTree (*this, nullptr, "Parameters", createParameterLayout())
+{
+    settingsStore.setStorageParameters (halcyon::makeSettingsOptions (location));
+
+    addListener (this);
+
+    parameterTree.state.setProperty ("presetName", "", nullptr);
+    parameterTree.state.setProperty ("companyName", companyName, nullptr);
+    parameterTree.state.setProperty ("pluginName", pluginName, nullptr);
+    parameterTree.state.setProperty ("version", versionString, nullptr);
+
+    for (size_t i = 0; i < rawParameters.size(); ++i)
+        rawParameters[i] = parameterTree.getRawParameterValue (ParamIDs::all[i]);
+
+    bypassDelay.setMaximumDelayInSamples (96000);
+    presetPathValue = juce::String();
+}
+
+HalcyonC480Processor::~HalcyonC480Processor()
+{
+    settingsStore.saveIfNeeded();
+    removeListener (this);
+}
+
+juce::AudioProcessorEditor* HalcyonC480Processor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool HalcyonC480Processor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    const auto in = layout.getMainInputChannelSet();
+    const auto out = layout.getMainOutputChannelSet();
+
+    if (out == juce::AudioChannelSet::mono())
+        return in == juce::AudioChannelSet::mono();
+
+    if (out == juce::AudioChannelSet::stereo())
+        return in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo();
+
+    return false;
+}
+
+void HalcyonC480Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    graph.prepare (sampleRate, maximumBlockSize, getTotalNumInputChannels(), getTotalNumOutputChannels());
+
+    const auto latency = (int) std::ceil ((double) graph.getLatency());
+    setLatencySamples (latency);
+
+    bypassDelay.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), (juce::uint32) juce::jmax (1, getTotalNumOutputChannels()) });
+    bypassDelay.setDelay ((float) latency);
+
+    setParams();
+}
+
+void HalcyonC480Processor::reset()
+{
+    graph.reset();
+    bypassDelay.reset();
+}
+
+void HalcyonC480Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // A host without a play head counts as not playing.
+    lastPosition = {};
+    if (auto* playHead = getPlayHead())
+        if (auto position = playHead->getPosition())
+            lastPosition = *position;
+
+    const bool playing = lastPosition.getIsPlaying();
+    if (playing && ! wasPlaying)
+        reset();
+    wasPlaying = playing;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numInputs = getTotalNumInputChannels();
+    const auto numOutputs = getTotalNumOutputChannels();
+    for (auto channel = numInputs; channel < numOutputs; ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    setParams();
+    graph.process (buffer);
+}
+
+void HalcyonC480Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::dsp::AudioBlock<float> block (buffer);
+    bypassDelay.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+void HalcyonC480Processor::setParams()
+{
+    graph.setInputTrim (rawValue (inputIndex));
+    graph.setOutputTrim (rawValue (outputIndex));
+    graph.setMeter (rawValue (meterIndex));
+    graph.setPad (rawValue (padIndex));
+    graph.setMix (rawValue (mixIndex));
+    graph.setHPF (rawValue (hpfIndex));
+    graph.setSlope (rawValue (slopeIndex));
+    graph.setRelease (rawValue (releaseIndex));
+    graph.setOutTrim (rawValue (outtrimIndex));
+
+    const auto& voicing = rawValue (modeIndex) != 0.0f ? vintageVoicing : modernVoicing;
+    graph.setAttack (voicing.attack);
+    graph.setKnee (voicing.knee);
+    graph.setLimPump (voicing.limPump);
+    graph.setTrans (voicing.trans);
+    graph.setTransAmount (voicing.transAmount);
+    graph.setBoost (voicing.boost);
+    graph.setBias (voicing.bias);
+    graph.setMismatch (voicing.mismatch);
+}
+
+float HalcyonC480Processor::getMeterValue() const
+{
+    const auto source = (int) rawValue (meterIndex);
+    const auto db = source == 0 ? juce::jlimit (-20.0f, 0.0f, graph.getGR())
+                                : juce::jlimit (-20.0f, 3.0f, graph.getVU());
+    return std::pow (10.0f, db / 20.0f);
+}
+
+float HalcyonC480Processor::getThreshValue() const
+{
+    return juce::jlimit (0.0f, 1.0f, graph.getThreshVal());
+}
+
+float HalcyonC480Processor::getODValue() const
+{
+    return juce::jlimit (0.0f, 1.0f, graph.getODVal());
+}
+
+bool HalcyonC480Processor::getGuiState() const
+{
+    return rawValue (modeIndex) != 0.0f;
+}
+
+void HalcyonC480Processor::setGuiState (bool on)
+{
+    const auto& parameters = getParameters();
+    const auto last = parameters.size() - 1;
+    beginParameterChangeGesture (last);
+    parameters.getLast()->setValueNotifyingHost (on ? 1.0f : 0.0f);
+    endParameterChangeGesture (last);
+}
+
+//==============================================================================
+void HalcyonC480Processor::getStateInformation (juce::MemoryBlock& block)
+{
+    auto state = parameterTree.copyState();
+    state.setProperty (presetPathProperty, presetPathValue.getValue(), nullptr);
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, block);
+}
+
+void HalcyonC480Processor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameterTree.state.getType()))
+        return;
+
+    const auto restored = juce::ValueTree::fromXml (*xml);
+    presetPathValue = restored.getProperty (presetPathProperty, juce::String()).toString();
+
+    auto installed = juce::ValueTree::fromXml (*xml);
+    installed.removeProperty (presetPathProperty, nullptr);
+    parameterTree.replaceState (installed);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new HalcyonC480Processor();
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "dsp/HalcyonC480Graph.h"
+#include "processor/ParamIDs.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+
+/** One instance of the plug-in: parameters, settings, the compressor graph and
+    the read-only meter accessors the editor polls. */
+class HalcyonC480Processor : public juce::AudioProcessor
+    , public juce::AudioProcessorListener
+{
+public:
+    HalcyonC480Processor();
+    ~HalcyonC480Processor() override;
+
+    /** The plug-in's data folder: settings file, presets and favourites live here. */
+    static const juce::File location;
+
+    static constexpr const char* pluginName = "KX Halcyon 480 Levelkeeper";
+    static constexpr const char* companyName = "Kaleidobox";
+    static constexpr const char* versionString = HALCYON_VERSION_STRING;
+
+    //==============================================================================
+    const juce::String getName() const override { return pluginName; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 9.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void reset() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    void getStateInformation (juce::MemoryBlock& block) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState& getParameterTree() { return parameterTree; }
+    juce::ApplicationProperties* getProperties() { return &settingsStore; }
+
+    /** The needle's value as a linear gain: 0.1 … 1 for gain reduction, 0.1 … 10^(3/20) for level. */
+    float getMeterValue() const;
+    /** Threshold lamp, 0 … 1. */
+    float getThreshValue() const;
+    /** Overload lamp, 0 … 1. */
+    float getODValue() const;
+
+    /** True while MODE is on (vintage voicing and artwork). */
+    bool getGuiState() const;
+    /** Sets MODE as a user gesture. */
+    void setGuiState (bool on);
+
+    juce::Value presetPathValue;
+    juce::Value updateNoticeValue;
+
+    //==============================================================================
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override {}
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+
+private:
+    void setParams();
+    float rawValue (int index) const { return rawParameters[(size_t) index]->load (std::memory_order_relaxed); }
+
+    juce::AudioProcessorValueTreeState parameterTree;
+    juce::ApplicationProperties settingsStore;
+    HalcyonC480Graph<float> graph;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> bypassDelay;
+    bool wasPlaying = false;
+    juce::AudioPlayHead::PositionInfo lastPosition;
+
+    std::array<std::atomic<float>*, std::size (ParamIDs::all)> rawParameters {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyonC480Processor)
+};

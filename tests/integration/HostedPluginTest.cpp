@@ -1,0 +1,299 @@
+// Loads the built VST3 and LV2 bundles through JUCE's own plug-in hosting, as a
+// DAW would, and checks what the host sees against the processor run directly.
+
+#include "TestSupport.h"
+#include "processor/HalcyonC480Processor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct HostedFormat
+{
+    const char* name;
+    std::function<std::unique_ptr<juce::AudioPluginFormat>()> create;
+    juce::String bundle;
+};
+
+std::unique_ptr<juce::AudioPluginFormat> makeVst3() { return std::make_unique<juce::VST3PluginFormat>(); }
+std::unique_ptr<juce::AudioPluginFormat> makeLv2() { return std::make_unique<juce::LV2PluginFormat>(); }
+
+constexpr const char* lv2Uri = HALCYON_LV2_URI;
+
+/** Finds the plug-in in its bundle the way a host's scanner does. */
+std::unique_ptr<juce::PluginDescription> describe (juce::AudioPluginFormat& format, const juce::String& bundle)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+
+    if (dynamic_cast<juce::LV2PluginFormat*> (&format) != nullptr)
+    {
+        format.searchPathsForPlugins (juce::FileSearchPath (juce::File (bundle).getParentDirectory().getFullPathName()), false, false);
+        format.findAllTypesForFile (found, lv2Uri);
+    }
+    else
+    {
+        format.findAllTypesForFile (found, bundle);
+    }
+
+    if (found.isEmpty())
+        return nullptr;
+    return std::make_unique<juce::PluginDescription> (*found[0]);
+}
+
+bool isLv2 (const HostedFormat& format) { return juce::String (format.name) == "LV2"; }
+
+/** A hosted parameter by its display name; LV2 hosts order ports by symbol. */
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* p : instance.getParameters())
+        if (p->getName (64) == name)
+            return p;
+    return nullptr;
+}
+
+const char* const parameterNames[] = { "Input", "Slope", "Release", "Mismatch", "Output", "Mix", "Meter", "Pad", "Output Trim", "Mode" };
+
+/** One block with a playing transport: LV2 hosts learn restored values only while running. */
+void runOneBlock (juce::AudioPluginInstance& instance)
+{
+    halcyon::test::FakePlayHead playHead;
+    playHead.playing = true;
+    instance.setPlayHead (&playHead);
+    instance.prepareToPlay (48000.0, 480);
+    juce::AudioBuffer<float> block (2, 480);
+    block.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock (block, midi);
+    instance.releaseResources();
+    instance.setPlayHead (nullptr);
+}
+
+class HostedPluginTest : public testing::TestWithParam<HostedFormat>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (juce::File (GetParam().bundle).exists()) << GetParam().bundle;
+        format = GetParam().create();
+        description = describe (*format, GetParam().bundle);
+        ASSERT_NE (description, nullptr) << "no plug-in found in " << GetParam().bundle;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (*description, sampleRate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    static juce::AudioBuffer<float> drumLikeSignal (int channels, int length)
+    {
+        juce::AudioBuffer<float> buffer (channels, length);
+        juce::Random random (480);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto phase = (float) (i % 12000) / 12000.0f;
+            const auto envelope = std::exp (-phase * 18.0f);
+            const auto tone = std::sin (2.0f * juce::MathConstants<float>::pi * 60.0f * (float) i / 48000.0f);
+            for (int c = 0; c < channels; ++c)
+                buffer.setSample (c, i, 0.8f * envelope * (0.7f * tone + 0.3f * (random.nextFloat() * 2.0f - 1.0f)));
+        }
+        return buffer;
+    }
+
+    /** Processes `input` block by block with a playing transport. */
+    static juce::AudioBuffer<float> run (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input)
+    {
+        halcyon::test::FakePlayHead playHead;
+        playHead.playing = true;
+        processor.setPlayHead (&playHead);
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        auto output = input;
+        juce::MidiBuffer midi;
+        for (int start = 0; start < output.getNumSamples(); start += blockSize)
+        {
+            const auto count = juce::jmin (blockSize, output.getNumSamples() - start);
+            juce::AudioBuffer<float> block (output.getNumChannels(), count);
+            for (int c = 0; c < output.getNumChannels(); ++c)
+                block.copyFrom (c, 0, output, c, start, count);
+            processor.processBlock (block, midi);
+            for (int c = 0; c < output.getNumChannels(); ++c)
+                output.copyFrom (c, start, block, c, 0, count);
+        }
+
+        processor.releaseResources();
+        processor.setPlayHead (nullptr);
+        return output;
+    }
+
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 480;
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    std::unique_ptr<juce::PluginDescription> description;
+};
+
+TEST_P (HostedPluginTest, ReportsItsIdentity)
+{
+    EXPECT_EQ (description->name, "KX Halcyon 480 Levelkeeper");
+    EXPECT_EQ (description->manufacturerName, "Kaleidobox");
+    EXPECT_FALSE (description->isInstrument);
+
+    if (juce::String (GetParam().name) == "VST3")
+    {
+        EXPECT_EQ (description->version, "1.0.2");
+        EXPECT_EQ (description->category, "Fx");
+    }
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), "KX Halcyon 480 Levelkeeper");
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    if (! isLv2 (GetParam())) // LV2 carries no tail length
+        EXPECT_DOUBLE_EQ (instance->getTailLengthSeconds(), 9.0);
+
+    instance->prepareToPlay (sampleRate, blockSize);
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+    instance->releaseResources();
+}
+
+TEST_P (HostedPluginTest, ExposesTheTenParametersInOrder)
+{
+    struct Expected
+    {
+        const char* name;
+        float minValue, maxValue, defaultValue;
+        const char* label;
+    };
+
+    const Expected expected[] = {
+        { "Input", -50, 0, -25, "dB" },
+        { "Slope", 0, 10, 2, "" },
+        { "Release", 0, 10, 5, "" },
+        { "Mismatch", 0, 100, 0, "" },
+        { "Output", -50, 0, -25, "dB" },
+        { "Mix", 0, 100, 100, "%" },
+        { "Meter", 0, 2, 0, "" },
+        { "Pad", 0, 2, 0, "" },
+        { "Output Trim", -12, 12, 0, "dB" },
+        { "Mode", 0, 1, 0, "" },
+    };
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const auto& parameters = instance->getParameters();
+
+    // The plug-in wrapper adds the host's bypass parameter; nothing else is extra.
+    EXPECT_EQ (parameters.size(), (int) std::size (expected) + 1);
+    EXPECT_NE (findParameter (*instance, "Bypass"), nullptr);
+
+    for (int i = 0; i < (int) std::size (expected); ++i)
+    {
+        const auto& e = expected[i];
+        SCOPED_TRACE (e.name);
+        auto* p = findParameter (*instance, e.name);
+        ASSERT_NE (p, nullptr);
+        EXPECT_TRUE (p->isAutomatable());
+
+        // A fresh instance sits at the defaults.
+        EXPECT_NEAR (p->getValue(), (e.defaultValue - e.minValue) / (e.maxValue - e.minValue), 1.0e-4);
+
+        if (! isLv2 (GetParam())) // LV2 ports carry no labels, and hosts order them by symbol
+        {
+            EXPECT_EQ (parameters[i], p) << "host order";
+            EXPECT_EQ (p->getLabel(), e.label);
+            EXPECT_NEAR (p->getDefaultValue(), (e.defaultValue - e.minValue) / (e.maxValue - e.minValue), 1.0e-4);
+        }
+    }
+}
+
+TEST_P (HostedPluginTest, AcceptsMonoMonoStereoAndStereoLayoutsOnly)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+
+    EXPECT_TRUE (instance->checkBusesLayoutSupported (layout (stereo, stereo)));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (stereo, mono)));
+
+    // LV2 ports are fixed when the bundle is written (stereo in, stereo out);
+    // VST3 hosts negotiate the mono layouts at run time.
+    if (! isLv2 (GetParam()))
+    {
+        EXPECT_TRUE (instance->checkBusesLayoutSupported (layout (mono, mono)));
+        EXPECT_TRUE (instance->checkBusesLayoutSupported (layout (mono, stereo)));
+    }
+}
+
+TEST_P (HostedPluginTest, ProcessesAudioExactlyLikeTheProcessorRunDirectly)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    // Drive it into gain reduction: the default settings with INPUT at -10 dB.
+    constexpr float hotInput = 0.8f;
+    findParameter (*instance, "Input")->setValueNotifyingHost (hotInput);
+
+    HalcyonC480Processor direct;
+    direct.getParameterTree().getParameter (ParamIDs::input)->setValueNotifyingHost (hotInput);
+
+    const auto input = drumLikeSignal (2, 48000);
+    const auto hosted = run (*instance, input);
+    const auto expected = run (direct, input);
+
+    double maxDifference = 0.0, energyIn = 0.0, energyOut = 0.0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            maxDifference = juce::jmax (maxDifference, (double) std::abs (hosted.getSample (c, i) - expected.getSample (c, i)));
+            energyIn += juce::square ((double) input.getSample (c, i));
+            energyOut += juce::square ((double) hosted.getSample (c, i));
+        }
+
+    EXPECT_GT (energyOut, 0.0);
+    EXPECT_NE (energyOut, energyIn);
+    EXPECT_LE (maxDifference, 1.0e-6);
+}
+
+TEST_P (HostedPluginTest, StateSavedByOneInstanceRestoresIntoAnother)
+{
+    auto first = load();
+    auto second = load();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    const float normalised[] = { 0.2f, 0.9f, 0.1f, 0.37f, 0.66f, 0.5f, 1.0f, 0.5f, 0.75f, 1.0f };
+    static_assert (std::size (normalised) == std::size (parameterNames));
+    for (size_t i = 0; i < std::size (normalised); ++i)
+        findParameter (*first, parameterNames[i])->setValueNotifyingHost (normalised[i]);
+    runOneBlock (*first);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    runOneBlock (*second);
+
+    for (size_t i = 0; i < std::size (normalised); ++i)
+        EXPECT_NEAR (findParameter (*second, parameterNames[i])->getValue(), normalised[i], 1.0e-3) << parameterNames[i];
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats,
+                          HostedPluginTest,
+                          testing::Values (HostedFormat { "VST3", makeVst3, HALCYON_VST3_BUNDLE },
+                                           HostedFormat { "LV2", makeLv2, HALCYON_LV2_BUNDLE }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+} // namespace

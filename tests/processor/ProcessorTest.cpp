@@ -1,0 +1,268 @@
+// The processor as a host drives it: layouts, the transport-start reset, the
+// bypassed path, the meter getters and mono-to-stereo operation.
+
+#include "TestSupport.h"
+#include "processor/HalcyonC480Processor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using halcyon::test::FakePlayHead;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 480;
+
+juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (in);
+    layout.outputBuses.add (out);
+    return layout;
+}
+
+/** A loud, decaying tone burst per block: enough to drive the compressor hard. */
+juce::AudioBuffer<float> burst (int channels, int length, float level = 0.9f, int seed = 1)
+{
+    juce::AudioBuffer<float> buffer (channels, length);
+    juce::Random random (seed);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+        {
+            const auto t = (float) i / (float) sampleRate;
+            const auto tone = std::sin (2.0f * juce::MathConstants<float>::pi * (110.0f + 40.0f * (float) c) * t);
+            buffer.setSample (c, i, level * (0.8f * tone + 0.2f * (random.nextFloat() * 2.0f - 1.0f)));
+        }
+    return buffer;
+}
+
+void setParameter (HalcyonC480Processor& processor, const char* id, float value)
+{
+    auto* parameter = processor.getParameterTree().getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+/** A processor prepared as a host would, with a controllable transport. */
+struct Instance
+{
+    explicit Instance (const juce::AudioProcessor::BusesLayout& layout = layoutOf (juce::AudioChannelSet::stereo(),
+                                                                                   juce::AudioChannelSet::stereo()))
+    {
+        EXPECT_TRUE (processor.setBusesLayout (layout));
+        processor.setPlayHead (&playHead);
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    ~Instance() { processor.setPlayHead (nullptr); }
+
+    juce::AudioBuffer<float> process (juce::AudioBuffer<float> block, bool playing)
+    {
+        playHead.playing = playing;
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
+        return block;
+    }
+
+    juce::AudioBuffer<float> bypass (juce::AudioBuffer<float> block)
+    {
+        juce::MidiBuffer midi;
+        processor.processBlockBypassed (block, midi);
+        return block;
+    }
+
+    FakePlayHead playHead;
+    HalcyonC480Processor processor;
+};
+
+bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
+
+TEST (ProcessorLayouts, AcceptsMonoMonoMonoStereoAndStereoStereoOnly)
+{
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const auto surround = juce::AudioChannelSet::create5point1();
+
+    struct Case
+    {
+        juce::AudioChannelSet in, out;
+        bool supported;
+    };
+    const Case cases[] = {
+        { mono, mono, true },
+        { mono, stereo, true },
+        { stereo, stereo, true },
+        { stereo, mono, false },
+        { stereo, surround, false },
+        { surround, surround, false },
+    };
+
+    HalcyonC480Processor processor;
+    for (const auto& c : cases)
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layoutOf (c.in, c.out)), c.supported)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+}
+
+TEST (ProcessorIdentity, FreshInstanceHasItsRootPropertiesAndNoPresetPath)
+{
+    HalcyonC480Processor processor;
+    const auto& state = processor.getParameterTree().state;
+
+    EXPECT_EQ (processor.getName(), "KX Halcyon 480 Levelkeeper");
+    EXPECT_EQ (state.getType().toString(), "Parameters");
+    ASSERT_GE (state.getNumProperties(), 4);
+    const char* names[] = { "presetName", "companyName", "pluginName", "version" };
+    const char* values[] = { "", "Kaleidobox", "KX Halcyon 480 Levelkeeper", "1.0.2" };
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (state.getPropertyName (i).toString(), names[i]);
+        EXPECT_EQ (state.getProperty (names[i]).toString(), values[i]);
+    }
+    EXPECT_EQ (processor.presetPathValue.toString(), "");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 9.0);
+    EXPECT_EQ (processor.getParameters().size(), 10);
+}
+
+TEST (ProcessorTransport, ResetsOnlyOnTheFirstPlayingBlock)
+{
+    const auto a = burst (2, blockSize, 0.9f, 1);
+    const auto b = burst (2, blockSize, 0.5f, 2);
+    const auto c = burst (2, blockSize, 0.7f, 3);
+
+    // Reference: a fresh instance starting playback with block b.
+    Instance fresh;
+    const auto freshB = fresh.process (b, true);
+    const auto freshC = fresh.process (c, true);
+
+    // Stopped for a while, then playback starts: the state is cleared first.
+    Instance started;
+    started.process (a, false);
+    started.process (a, false);
+    EXPECT_TRUE (identical (started.process (b, true), freshB));
+    EXPECT_TRUE (identical (started.process (c, true), freshC)) << "a block while already playing must not reset";
+
+    // Already playing through block a: block b continues from a's state.
+    Instance playing;
+    playing.process (a, true);
+    EXPECT_FALSE (identical (playing.process (b, true), freshB));
+
+    // Stopping does not reset either.
+    Instance stopped;
+    stopped.process (a, true);
+    EXPECT_FALSE (identical (stopped.process (b, false), freshB));
+}
+
+TEST (ProcessorTransport, NoPlayHeadCountsAsNotPlaying)
+{
+    const auto a = burst (2, blockSize, 0.9f, 1);
+    const auto b = burst (2, blockSize, 0.5f, 2);
+
+    Instance withHead;
+    withHead.process (a, false);
+    const auto expected = withHead.process (b, false);
+
+    Instance withoutHead;
+    withoutHead.processor.setPlayHead (nullptr);
+    juce::MidiBuffer midi;
+    auto first = a, second = b;
+    withoutHead.processor.processBlock (first, midi);
+    withoutHead.processor.processBlock (second, midi);
+    EXPECT_TRUE (identical (second, expected));
+}
+
+TEST (ProcessorBypass, ReturnsTheInputUnchangedAndLeavesTheStateAlone)
+{
+    const auto a = burst (2, blockSize, 0.9f, 1);
+    const auto b = burst (2, blockSize, 0.8f, 2);
+    const auto c = burst (2, blockSize, 0.6f, 3);
+
+    Instance reference;
+    reference.process (a, true);
+    const auto expectedC = reference.process (c, true);
+
+    Instance bypassed;
+    bypassed.process (a, true);
+    EXPECT_TRUE (identical (bypassed.bypass (b), b));
+    EXPECT_TRUE (identical (bypassed.process (c, true), expectedC));
+}
+
+TEST (ProcessorMeters, GettersStayWithinTheirBounds)
+{
+    struct Case
+    {
+        int meter;
+        float ceiling;
+    };
+    const Case cases[] = { { 0, 1.0f }, { 1, std::pow (10.0f, 3.0f / 20.0f) }, { 2, std::pow (10.0f, 3.0f / 20.0f) } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("METER " + std::to_string (c.meter));
+        Instance instance;
+        setParameter (instance.processor, ParamIDs::meter, (float) c.meter);
+        setParameter (instance.processor, ParamIDs::input, 0.0f);
+        setParameter (instance.processor, ParamIDs::output, 0.0f);
+
+        float highest = 0.0f, lowest = 10.0f;
+        for (int block = 0; block < 100; ++block)
+        {
+            instance.process (burst (2, blockSize, block < 50 ? 1.0f : 0.0f, block), true);
+            const auto value = instance.processor.getMeterValue();
+            highest = juce::jmax (highest, value);
+            lowest = juce::jmin (lowest, value);
+
+            const auto thresh = instance.processor.getThreshValue();
+            const auto overload = instance.processor.getODValue();
+            EXPECT_GE (thresh, 0.0f);
+            EXPECT_LE (thresh, 1.0f);
+            EXPECT_GE (overload, 0.0f);
+            EXPECT_LE (overload, 1.0f);
+        }
+
+        EXPECT_LE (highest, c.ceiling * 1.000001f);
+        EXPECT_GE (lowest, 0.1f * 0.999999f);
+        EXPECT_LT (lowest, highest) << "the meter should move with the signal";
+    }
+}
+
+TEST (ProcessorChannels, MonoInputFeedsBothSidesOfAStereoOutput)
+{
+    Instance instance (layoutOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo()));
+    EXPECT_EQ (instance.processor.getTotalNumInputChannels(), 1);
+    EXPECT_EQ (instance.processor.getTotalNumOutputChannels(), 2);
+
+    for (int block = 0; block < 5; ++block)
+    {
+        auto buffer = burst (2, blockSize, 0.8f, block);
+        buffer.applyGain (1, 0, blockSize, -3.0f); // stale data on the output-only channel
+        const auto out = instance.process (buffer, true);
+
+        double energy = 0.0;
+        for (int i = 0; i < blockSize; ++i)
+        {
+            ASSERT_EQ (out.getSample (0, i), out.getSample (1, i)) << "block " << block << " sample " << i;
+            energy += juce::square ((double) out.getSample (0, i));
+        }
+        EXPECT_GT (energy, 0.0);
+    }
+}
+
+TEST (ProcessorMode, GuiStateFollowsAndSetsTheModeParameter)
+{
+    HalcyonC480Processor processor;
+    EXPECT_FALSE (processor.getGuiState());
+    processor.setGuiState (true);
+    EXPECT_TRUE (processor.getGuiState());
+    EXPECT_EQ (processor.getParameters().getLast()->getValue(), 1.0f);
+    processor.setGuiState (false);
+    EXPECT_FALSE (processor.getGuiState());
+}
+} // namespace

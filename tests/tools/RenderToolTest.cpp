@@ -1,0 +1,205 @@
+// halcyon-render end to end: a real render, and one clear line plus a non-zero
+// exit code for every kind of bad input, never touching an existing output.
+
+#include "FlacReader.h"
+#include "TestSupport.h"
+
+#include <FLAC/stream_encoder.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+struct RunResult
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+RunResult runTool (const juce::StringArray& arguments)
+{
+    juce::StringArray command { HALCYON_RENDER_TOOL };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    RunResult result;
+    if (! process.start (command))
+        return result;
+
+    result.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    result.exitCode = (int) process.getExitCode();
+    return result;
+}
+
+/** A spoken word from Debian's alsa-utils when present, else a synthetic drum loop. */
+juce::File realRecordingOrDrums (const juce::File& folder)
+{
+    const juce::File voice ("/usr/share/sounds/alsa/Front_Center.wav");
+    if (voice.existsAsFile())
+        return voice;
+
+    auto file = folder.getChildFile ("drums.wav");
+    juce::AudioBuffer<float> audio (1, 48000 * 2);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+    {
+        const auto phase = (float) (i % 12000) / 48000.0f;
+        audio.setSample (0, i, 0.9f * std::exp (-phase * 30.0f) * std::sin (6.2831853f * 70.0f * phase));
+    }
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 24, {}, 0));
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    return file;
+}
+
+class RenderToolTest : public testing::Test
+{
+protected:
+    juce::File folder = halcyon::test::makeScratchFolder ("render");
+};
+
+TEST_F (RenderToolTest, CompressesARecordingAndReportsWhatItDid)
+{
+    const auto input = realRecordingOrDrums (folder);
+    const auto output = folder.getChildFile ("out.wav");
+
+    const auto run = runTool ({ input.getFullPathName(), output.getFullPathName(), "--set", "INPUT=-10", "--block", "256" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    for (const auto* field : { "input peak", "output peak", "deepest GR", "real-time factor", "Input -10.0 dB" })
+        EXPECT_TRUE (run.output.contains (field)) << field << "\n" << run.output;
+
+    const auto gr = run.output.fromFirstOccurrenceOf ("deepest GR", false, false).trim().getFloatValue();
+    EXPECT_GT (gr, 1.0f) << "INPUT -10 must show gain reduction\n" << run.output;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> in (wav.createReaderFor (new juce::FileInputStream (input), true));
+    std::unique_ptr<juce::AudioFormatReader> out (wav.createReaderFor (new juce::FileInputStream (output), true));
+    ASSERT_NE (out, nullptr);
+    EXPECT_EQ (out->bitsPerSample, 32u);
+    EXPECT_TRUE (out->usesFloatingPointData);
+    EXPECT_EQ (out->lengthInSamples, in->lengthInSamples);
+    EXPECT_EQ (out->sampleRate, in->sampleRate);
+    EXPECT_EQ (out->numChannels, in->numChannels);
+
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), input.isAChildOf (folder) ? 2 : 1)
+        << "no temporary file may be left behind";
+}
+
+TEST_F (RenderToolTest, LayoutsDecideTheOutputChannels)
+{
+    const auto input = realRecordingOrDrums (folder);
+    const std::pair<const char*, unsigned int> layouts[] = { { "mono", 1 }, { "mono-stereo", 2 }, { "stereo", 2 } };
+
+    for (const auto& [layout, channels] : layouts)
+    {
+        const auto output = folder.getChildFile (juce::String (layout) + ".wav");
+        const auto run = runTool ({ input.getFullPathName(), output.getFullPathName(), "--layout", layout, "--mode", "vintage" });
+        ASSERT_EQ (run.exitCode, 0) << layout << "\n" << run.output;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> out (wav.createReaderFor (new juce::FileInputStream (output), true));
+        ASSERT_NE (out, nullptr);
+        EXPECT_EQ (out->numChannels, channels) << layout;
+        EXPECT_TRUE (run.output.contains ("Mode On")) << run.output;
+    }
+}
+
+TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndKeepsAnExistingOutput)
+{
+    const auto input = realRecordingOrDrums (folder);
+    const auto existing = folder.getChildFile ("keep.wav");
+    existing.replaceWithText ("precious");
+
+    const auto notAudio = folder.getChildFile ("notes.wav");
+    notAudio.replaceWithText ("this is not audio");
+
+    const auto in = input.getFullPathName();
+    const auto out = existing.getFullPathName();
+
+    struct Case
+    {
+        const char* what;
+        juce::StringArray arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "missing input", { folder.getChildFile ("nope.wav").getFullPathName(), out }, "no such file" },
+        { "unreadable input", { notAudio.getFullPathName(), out }, "not a readable WAV, AIFF or FLAC file" },
+        { "unknown parameter", { in, out, "--set", "ATTACK=3" }, "unknown parameter ID 'ATTACK'; valid IDs: INPUT SLOPE RELEASE HPF OUTPUT MIX METER PAD OUTTRIM MODE" },
+        { "value out of range", { in, out, "--set", "OUTTRIM=20" }, "out of range (-12 to 12 dB)" },
+        { "value not a number", { in, out, "--set", "INPUT=loud" }, "is not a number" },
+        { "unwritable output", { in, folder.getChildFile ("missing/out.wav").getFullPathName() }, "cannot write output" },
+        { "output is a folder", { in, folder.getFullPathName() }, "it is a folder" },
+        { "bad block size", { in, out, "--block", "0" }, "--block must be a whole number" },
+        { "bad layout", { in, out, "--layout", "quad" }, "--layout must be mono, mono-stereo or stereo" },
+        { "missing output", { in }, "expected an input and an output file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto run = runTool (c.arguments);
+        EXPECT_NE (run.exitCode, 0);
+        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+        EXPECT_EQ (run.output.trim().indexOfChar ('\n'), -1) << "one line only:\n" << run.output;
+        EXPECT_EQ (existing.loadFileAsString(), "precious");
+    }
+}
+
+/** Encodes a buffer as 16-bit FLAC with libFLAC. */
+bool writeFlac (const juce::File& file, const juce::AudioBuffer<float>& audio, unsigned int sampleRate)
+{
+    auto* encoder = FLAC__stream_encoder_new();
+    const auto channels = (unsigned int) audio.getNumChannels();
+    FLAC__stream_encoder_set_channels (encoder, channels);
+    FLAC__stream_encoder_set_bits_per_sample (encoder, 16);
+    FLAC__stream_encoder_set_sample_rate (encoder, sampleRate);
+    FLAC__stream_encoder_set_total_samples_estimate (encoder, (FLAC__uint64) audio.getNumSamples());
+
+    bool ok = FLAC__stream_encoder_init_file (encoder, file.getFullPathName().toRawUTF8(), nullptr, nullptr)
+              == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
+
+    std::vector<FLAC__int32> interleaved;
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (unsigned int c = 0; c < channels; ++c)
+            interleaved.push_back ((FLAC__int32) std::lround (audio.getSample ((int) c, i) * 32767.0f));
+
+    ok = ok && FLAC__stream_encoder_process_interleaved (encoder, interleaved.data(), (unsigned int) audio.getNumSamples());
+    ok = FLAC__stream_encoder_finish (encoder) && ok;
+    FLAC__stream_encoder_delete (encoder);
+    return ok;
+}
+
+TEST_F (RenderToolTest, FlacReaderDecodesSequentiallyAndAfterASeek)
+{
+    juce::AudioBuffer<float> audio (2, 20000);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+    {
+        audio.setSample (0, i, 0.5f * std::sin ((float) i * 0.01f));
+        audio.setSample (1, i, (float) ((i % 200) - 100) / 200.0f);
+    }
+    const auto file = folder.getChildFile ("tone.flac");
+    ASSERT_TRUE (writeFlac (file, audio, 44100));
+
+    auto reader = halcyon::openAudioFile (file);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->sampleRate, 44100.0);
+    EXPECT_EQ (reader->lengthInSamples, audio.getNumSamples());
+
+    auto expectMatches = [&] (int start, int count)
+    {
+        juce::AudioBuffer<float> decoded (2, count);
+        ASSERT_TRUE (reader->read (&decoded, 0, count, start, true, true));
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < count; ++i)
+                ASSERT_NEAR (decoded.getSample (c, i), audio.getSample (c, start + i), 1.0f / 32767.0f)
+                    << "channel " << c << " sample " << start + i;
+    };
+
+    for (int start = 0; start < audio.getNumSamples(); start += 1000)
+        expectMatches (start, 1000);
+    expectMatches (12345, 2000); // backwards jump: the decoder seeks
+    expectMatches (777, 5);
+}
+} // namespace
