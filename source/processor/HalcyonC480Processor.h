@@ -67,6 +67,9 @@ public:
     /** Sets MODE as a user gesture. */
     void setGuiState (bool on);
 
+    /** The compressor graph, for inspection (tests, diagnostics); the audio thread owns it. */
+    HalcyonC480Graph<float>& getGraph() noexcept { return graph; }
+
     juce::Value presetPathValue;
     juce::Value updateNoticeValue;
 

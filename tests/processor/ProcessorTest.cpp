@@ -255,6 +255,58 @@ TEST (ProcessorChannels, MonoInputFeedsBothSidesOfAStereoOutput)
     }
 }
 
+TEST (ProcessorMode, ModeTableAndParametersReachTheModulesAtTheNextBlock)
+{
+    struct Voicing
+    {
+        const char* control;
+        float vintage, modern;
+    };
+    const Voicing table[] = {
+        { "attack", 0.0005f, 0.0012f },
+        { "knee", 0.0001f, 0.02f },
+        { "LimPump", 0.0f, 2.5f },
+        { "Trans", 600.0f, 2000.0f },
+        { "TransAmount", -24.0f, -36.0f },
+        { "Boost", 0.0f, 0.0f },
+        { "Bias", 0.1f, 0.1f },
+    };
+
+    Instance instance;
+    auto& host = instance.processor.getGraph().getModuleHost();
+    const auto block = burst (2, blockSize);
+
+    auto expectVoicing = [&] (bool vintage)
+    {
+        for (auto* map : { &host.getMonoMap(), &host.getStereoMap() })
+            for (const auto& v : table)
+                EXPECT_FLOAT_EQ (map->getParamValue (v.control), vintage ? v.vintage : v.modern) << v.control;
+        EXPECT_FLOAT_EQ (host.getStereoMap().getParamValue ("Mismatch"), vintage ? 0.2f : 0.05f);
+    };
+
+    instance.process (block, true);
+    expectVoicing (false);
+
+    instance.processor.setGuiState (true);
+    setParameter (instance.processor, ParamIDs::input, -12.3f);
+    setParameter (instance.processor, ParamIDs::hpf, 40.0f);
+    setParameter (instance.processor, ParamIDs::pad, 1.0f);
+    expectVoicing (false); // nothing reaches the modules between blocks
+
+    instance.process (block, true);
+    expectVoicing (true);
+    for (auto* map : { &host.getMonoMap(), &host.getStereoMap() })
+    {
+        EXPECT_FLOAT_EQ (map->getParamValue ("INPUT"), -12.3f);
+        EXPECT_FLOAT_EQ (map->getParamValue ("IN-PAD"), 1.0f);
+    }
+    EXPECT_FLOAT_EQ (host.getStereoMap().getParamValue ("HPF"), 40.0f);
+
+    instance.processor.setGuiState (false);
+    instance.process (block, true);
+    expectVoicing (false);
+}
+
 TEST (ProcessorMode, GuiStateFollowsAndSetsTheModeParameter)
 {
     HalcyonC480Processor processor;
