@@ -14,5 +14,5 @@ build_dir="${HALCYON_BUILD_DIR:-build}"
 demo_in=/usr/share/sounds/alsa/Front_Center.wav
 mkdir -p demo
 "$build_dir/tools/render/halcyon-render" "$demo_in" demo/voice-vintage.wav --mode vintage --set INPUT=-10
-"$build_dir/tools/render/halcyon-render" "$demo_in" demo/voice-modern.wav --mode modern --set INPUT=-10 --set SLOPE=8
+"$build_dir/tools/render/halcyon-render" "$demo_in" demo/voice-modern.wav --mode modern --set INPUT=-5 --set SLOPE=1
 echo "Listen: demo/voice-vintage.wav and demo/voice-modern.wav (the dry voice is $demo_in)"
