@@ -1,0 +1,503 @@
+#include "presets/KXPresetManager.h"
+
+#include "presets/KXPresetFile.h"
+
+#include <filesystem>
+
+namespace
+{
+const juce::String factoryPathStart { "$FACTORY" };
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
+
+/** Equal within a relative float epsilon, or closer than the smallest normal float. */
+bool valuesMatch (float a, float b)
+{
+    const auto difference = std::abs (a - b);
+
+    return difference <= std::numeric_limits<float>::min()
+           || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+}
+
+/** A file for a path string; no file for an empty or relative path, which names no user preset. */
+juce::File fileForPath (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+/** The folder with every link resolved, so that a folder reached twice is recognised. */
+juce::String canonicalPath (const juce::File& folder)
+{
+    std::error_code error;
+    const auto path = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
+    return error ? folder.getFullPathName() : juce::String (path.string());
+}
+
+juce::String quoted (const juce::String& path)
+{
+    return "\"" + path + "\"";
+}
+} // namespace
+
+const juce::String KXPresetManager::extension { ".preset" };
+const juce::String KXPresetManager::presetNameProperty { "presetName" };
+
+KXPresetManager::KXPresetManager (juce::AudioProcessorValueTreeState& tree,
+                                  juce::Value& presetPath,
+                                  juce::File folder,
+                                  FailureReporter reporter)
+    : parameterTree (tree)
+    , userPresetFolder (folder.getChildFile ("Presets").getChildFile ("User"))
+    , dataFolder (folder)
+    , failureReporter (std::move (reporter))
+{
+    if (! userPresetFolder.exists() && userPresetFolder.createDirectory().failed())
+        report ("Unable to create preset directory",
+                "Unable to create preset directory in the following location: " + quoted (userPresetFolder.getFullPathName())
+                    + " - please make sure the specified location is valid.");
+
+    refreshPresets (userPresetFolder, presetMenu, 0);
+    loadFavouritePresets();
+
+    parameterTree.state.addListener (this);
+    currentPresetName.referTo (parameterTree.state.getPropertyAsValue (presetNameProperty, nullptr));
+    currentPresetPath.referTo (presetPath);
+}
+
+KXPresetManager::~KXPresetManager()
+{
+    parameterTree.state.removeListener (this);
+}
+
+void KXPresetManager::showNativeMessageBox (const juce::String& title, const juce::String& message)
+{
+    juce::NativeMessageBox::showAsync (juce::MessageBoxOptions()
+                                           .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                           .withTitle (title)
+                                           .withMessage (message)
+                                           .withButton ("OK"),
+                                       [] (int) {});
+}
+
+void KXPresetManager::setFailureReporter (FailureReporter newReporter)
+{
+    failureReporter = std::move (newReporter);
+}
+
+void KXPresetManager::report (const juce::String& title, const juce::String& message)
+{
+    if (failureReporter != nullptr)
+        failureReporter (title, message);
+}
+
+//==============================================================================
+int KXPresetManager::refreshPresets (const juce::File& folder, juce::PopupMenu& menu, int nextIndex)
+{
+    juce::StringArray openFolders;
+    return refreshFolder (folder, menu, nextIndex, openFolders);
+}
+
+int KXPresetManager::refreshFolder (const juce::File& folder, juce::PopupMenu& menu, int nextIndex, juce::StringArray& openFolders)
+{
+    auto counter = nextIndex;
+
+    if (nextIndex == 0)
+    {
+        presetMenu.clear();
+        userPresetFiles.clear();
+        menu.clear();
+        counter = 1;
+    }
+
+    // A link back to a folder being listed would otherwise recurse without end.
+    openFolders.add (canonicalPath (folder));
+
+    auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::yes);
+    children.sort();
+
+    for (const auto& child : children)
+    {
+        if (child.isDirectory())
+        {
+            if (openFolders.contains (canonicalPath (child)))
+                continue;
+
+            juce::PopupMenu subMenu;
+            counter = refreshFolder (child, subMenu, counter, openFolders);
+            menu.addSubMenu (child.getFileName(), subMenu, true);
+        }
+        else if (child.getFileExtension() == extension)
+        {
+            syncPresetName (child);
+            userPresetFiles.add (child);
+            menu.addItem (counter + factoryPresets.getNumFactoryPresets(), child.getFileNameWithoutExtension(), true, false);
+            ++counter;
+        }
+    }
+
+    openFolders.removeString (canonicalPath (folder));
+    return counter;
+}
+
+juce::PopupMenu KXPresetManager::getPresetPopup()
+{
+    refreshPresets (userPresetFolder, presetMenu, 0);
+    return presetMenu;
+}
+
+juce::Array<juce::File> KXPresetManager::getAvailablePresets()
+{
+    return userPresetFiles;
+}
+
+juce::Array<juce::File> KXPresetManager::getAllPresetFiles() const
+{
+    return userPresetFolder.findChildFiles (juce::File::findFiles, true, "*" + extension, juce::File::FollowSymlinks::noCycles);
+}
+
+//==============================================================================
+void KXPresetManager::loadPreset (const juce::File& file)
+{
+    const auto path = quoted (file.getFullPathName());
+
+    if (! file.existsAsFile())
+    {
+        report ("Unable to load preset",
+                "Unable to load the following preset: " + path + " - please make sure the preset file exists on your disk.");
+        return;
+    }
+
+    auto tree = KXPresetFile::read (file);
+
+    if (! tree.isValid())
+    {
+        report ("Unable to load preset", "Unable to load the following preset: " + path + " - the file is not a valid preset.");
+        return;
+    }
+
+    parameterTree.replaceState (tree);
+    currentPresetPath = file.getFullPathName();
+    currentPresetName = file.getFileNameWithoutExtension();
+}
+
+void KXPresetManager::loadFactoryPreset (int index)
+{
+    auto tree = factoryPresets.getFactoryPreset (index);
+
+    if (! tree.isValid())
+        return;
+
+    parameterTree.replaceState (tree);
+
+    const auto name = tree.getProperty (presetNameProperty).toString();
+    currentPresetPath = KXFactoryPresets::makeFactoryPath (name);
+    currentPresetName = name;
+}
+
+void KXPresetManager::savePresetAs (const juce::File& file)
+{
+    if (file == juce::File() || file.exists())
+        return;
+
+    currentPresetName = file.getFileNameWithoutExtension();
+    writePreset (file);
+    currentPresetPath = file.getFullPathName();
+    refreshPresets (userPresetFolder, presetMenu, 0);
+}
+
+void KXPresetManager::savePreset()
+{
+    const auto path = currentPresetPath.toString();
+
+    if (isFactory (path))
+        return;
+
+    const auto file = fileForPath (path);
+
+    if (! file.existsAsFile())
+        return;
+
+    writePreset (file);
+    refreshPresets (userPresetFolder, presetMenu, 0);
+}
+
+void KXPresetManager::writePreset (const juce::File& file)
+{
+    auto state = parameterTree.copyState();
+
+    // A parameter the loaded preset lacked gets its child without a value until the parameter
+    // next changes; the file records the value it has now.
+    for (auto child : state)
+        if (! child.hasProperty (valueProperty))
+            if (auto* value = parameterTree.getRawParameterValue (child.getProperty (idProperty).toString()))
+                child.setProperty (valueProperty, value->load(), nullptr);
+
+    if (auto xml = state.createXml(); xml == nullptr || ! KXPresetFile::write (*xml, file))
+        report ("Unable to save preset",
+                "Unable to save the following preset: " + quoted (file.getFullPathName()) + " - please make sure the specified location is valid.");
+}
+
+bool KXPresetManager::deletePreset (const juce::File& file)
+{
+    return file.existsAsFile() && file.deleteFile();
+}
+
+//==============================================================================
+juce::ValueTree KXPresetManager::readStoredPreset (const juce::String& path)
+{
+    if (isFactory (path))
+        return factoryPresets.getFactoryPreset (factoryPresets.getFactoryIndex (path));
+
+    const auto file = fileForPath (path);
+    return file.existsAsFile() ? KXPresetFile::read (file) : juce::ValueTree();
+}
+
+bool KXPresetManager::isPresetSaved()
+{
+    const auto stored = readStoredPreset (currentPresetPath.toString());
+
+    if (! stored.isValid())
+        return false;
+
+    const auto& live = parameterTree.state;
+    auto allEqual = true;
+
+    // Children are matched by position; only the stored preset's children count.
+    for (int i = 0; i < stored.getNumChildren(); ++i)
+        allEqual = valuesMatch (live.getChild (i).getProperty (valueProperty), stored.getChild (i).getProperty (valueProperty)) && allEqual;
+
+    return allEqual;
+}
+
+//==============================================================================
+void KXPresetManager::loadNextPreset()
+{
+    stepPreset (1);
+}
+
+void KXPresetManager::loadPreviousPreset()
+{
+    stepPreset (-1);
+}
+
+void KXPresetManager::stepPreset (int direction)
+{
+    // One ring: the factory presets in table order, then the user files in menu order.
+    const auto numFactory = factoryPresets.getNumFactoryPresets();
+    const auto ringSize = numFactory + userPresetFiles.size();
+
+    if (ringSize == 0)
+        return;
+
+    const auto path = currentPresetPath.toString();
+    const auto last = ringSize - 1;
+    auto target = direction > 0 ? 0 : last;
+
+    if (path.isNotEmpty())
+    {
+        const auto userIndex = userPresetFiles.indexOf (fileForPath (path));
+        const auto position = isFactory (path) ? factoryPresets.getFactoryIndex (path)
+                              : userIndex >= 0 ? numFactory + userIndex
+                                               : -1;
+
+        if (position >= 0)
+            target = (position + direction + ringSize) % ringSize;
+        else if (direction > 0 && ! userPresetFiles.isEmpty()) // a file from elsewhere: on to the user files
+            target = numFactory;
+    }
+
+    if (target < numFactory)
+        loadFactoryPreset (target);
+    else
+        loadPreset (userPresetFiles[target - numFactory]);
+}
+
+//==============================================================================
+juce::File KXPresetManager::getCurrentPreset() const
+{
+    return juce::File (currentPresetPath.toString());
+}
+
+juce::String KXPresetManager::getCurrentPresetName()
+{
+    const auto name = currentPresetName.getValue();
+    return name.isVoid() ? juce::String() : name.toString();
+}
+
+bool KXPresetManager::isFactory()
+{
+    return currentPresetPath.toString().startsWith (factoryPathStart);
+}
+
+bool KXPresetManager::isFactory (const juce::String& path)
+{
+    return factoryPresets.isFactoryLoaded (path) && path.startsWith (factoryPathStart);
+}
+
+void KXPresetManager::syncPresetName (juce::File file)
+{
+    auto xml = KXPresetFile::readXml (file);
+
+    if (xml == nullptr)
+        return;
+
+    const auto name = file.getFileNameWithoutExtension();
+
+    if (xml->getStringAttribute (presetNameProperty) == name)
+        return;
+
+    xml->setAttribute (presetNameProperty, name);
+    KXPresetFile::write (*xml, file);
+}
+
+void KXPresetManager::addValueListener (juce::Value::Listener& listener)
+{
+    currentPresetName.addListener (&listener);
+}
+
+void KXPresetManager::removeValueListener (juce::Value::Listener& listener)
+{
+    currentPresetName.removeListener (&listener);
+}
+
+void KXPresetManager::addValueTreeListener (juce::ValueTree::Listener& listener)
+{
+    parameterTree.state.addListener (&listener);
+}
+
+void KXPresetManager::removeValueTreeListener (juce::ValueTree::Listener& listener)
+{
+    parameterTree.state.removeListener (&listener);
+}
+
+void KXPresetManager::valueTreeRedirected (juce::ValueTree& tree)
+{
+    currentPresetName.referTo (tree.getPropertyAsValue (presetNameProperty, nullptr));
+}
+
+//==============================================================================
+int KXPresetManager::FavouritePresetsSorter::compareElements (juce::String first, juce::String second)
+{
+    const auto folder = juce::File::getCurrentWorkingDirectory();
+    const auto firstFile = folder.getChildFile (first);
+    const auto secondFile = folder.getChildFile (second);
+
+    if (const auto byName = firstFile.getFileNameWithoutExtension().compareNatural (secondFile.getFileNameWithoutExtension(), false); byName != 0)
+        return byName;
+
+    return firstFile.getFullPathName().compare (secondFile.getFullPathName());
+}
+
+juce::File KXPresetManager::getFavouritesFile() const
+{
+    return dataFolder.getChildFile ("FavouritePresets.kx");
+}
+
+void KXPresetManager::loadFavouritePresets()
+{
+    const auto file = getFavouritesFile();
+
+    if (! file.existsAsFile())
+        return;
+
+    favouritePresets.clear();
+    const auto parsed = juce::JSON::parse (file);
+
+    if (! parsed.isArray())
+        return;
+
+    FavouritePresetsSorter sorter;
+    auto anyDropped = false;
+
+    for (const auto& element : *parsed.getArray())
+    {
+        if (! element.isString())
+            continue;
+
+        const auto entry = element.toString();
+
+        if (isFactory (entry) || userPresetFolder.getChildFile (entry).existsAsFile())
+            favouritePresets.strings.addSorted (sorter, entry);
+        else
+            anyDropped = true;
+    }
+
+    if (anyDropped)
+        saveFavouritePresets();
+}
+
+void KXPresetManager::saveFavouritePresets()
+{
+    const auto file = getFavouritesFile();
+
+    if (! file.exists())
+        file.create();
+
+    file.replaceWithText (juce::JSON::toString (juce::var (favouritePresets), false, 15), false, false, "\r\n");
+}
+
+juce::StringArray KXPresetManager::getFavouritePresets()
+{
+    loadFavouritePresets();
+    return favouritePresets;
+}
+
+juce::String KXPresetManager::getCurrentFavouriteEntry()
+{
+    const auto path = currentPresetPath.toString();
+    return isFactory (path) ? path : fileForPath (path).getFullPathName();
+}
+
+void KXPresetManager::addFavourite()
+{
+    const auto entry = getCurrentFavouriteEntry();
+
+    if (entry.isEmpty())
+        return;
+
+    favouritePresets.add (entry);
+    saveFavouritePresets();
+}
+
+void KXPresetManager::removeFavourite()
+{
+    const auto index = favouritePresets.indexOf (getCurrentFavouriteEntry());
+
+    if (index >= 0)
+        favouritePresets.remove (index);
+
+    saveFavouritePresets();
+}
+
+bool KXPresetManager::isFavouritePreset()
+{
+    const auto entry = getCurrentFavouriteEntry();
+    return entry.isNotEmpty() && favouritePresets.contains (entry);
+}
+
+void KXPresetManager::loadNextFavourite()
+{
+    stepFavourite (1);
+}
+
+void KXPresetManager::loadPrevFavourite()
+{
+    stepFavourite (-1);
+}
+
+void KXPresetManager::stepFavourite (int direction)
+{
+    const auto entry = getCurrentFavouriteEntry();
+    const auto index = entry.isEmpty() ? -1 : favouritePresets.indexOf (entry);
+
+    if (index < 0)
+        return;
+
+    const auto size = favouritePresets.size();
+    const auto target = favouritePresets[(index + direction + size) % size];
+
+    if (isFactory (target))
+        loadFactoryPreset (factoryPresets.getFactoryIndex (target));
+    else
+        loadPreset (userPresetFolder.getChildFile (target));
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "presets/KXFactoryPresets.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/** Loads, saves and steps through presets: the embedded factory presets, the user's
+    preset files below the data folder and the list of favourites.
+
+    The current preset is named by one path string, shared with the processor: empty,
+    the full path of a user file, or a factory path ("$FACTORY/" + name + ".preset").
+    The display name is the "presetName" property of the live parameter tree.
+
+    Message thread only. A copy shares the parameter tree and the two values as they
+    are bound at the moment of copying, and does not listen to the tree.
+*/
+class KXPresetManager : public juce::ValueTree::Listener
+{
+public:
+    /** Tells the user that an operation failed: a title and a message. */
+    using FailureReporter = std::function<void (const juce::String& title, const juce::String& message)>;
+
+    static const juce::String extension;
+    static const juce::String presetNameProperty;
+
+    KXPresetManager (juce::AudioProcessorValueTreeState& tree,
+                     juce::Value& presetPath,
+                     juce::File dataFolder,
+                     FailureReporter failureReporter = showNativeMessageBox);
+    KXPresetManager (const KXPresetManager&) = default;
+    ~KXPresetManager() override;
+
+    /** The default reporter: an asynchronous native message box with one "OK" button. */
+    static void showNativeMessageBox (const juce::String& title, const juce::String& message);
+
+    void setFailureReporter (FailureReporter newReporter);
+
+    //==============================================================================
+    /** Rebuilds the user preset list and the menu from the folder tree; a call with
+        nextIndex 0 starts afresh. Returns the next free index.
+    */
+    int refreshPresets (const juce::File& folder, juce::PopupMenu& menu, int nextIndex);
+
+    /** Refreshes the user presets and returns their menu (item IDs after the factory IDs). */
+    juce::PopupMenu getPresetPopup();
+    juce::Array<juce::File> getAvailablePresets();
+    juce::Array<juce::File> getAllPresetFiles() const;
+
+    void loadPreset (const juce::File& file);
+    void loadFactoryPreset (int index);
+
+    /** Saves to a new file; does nothing at all when the file already exists. */
+    void savePresetAs (const juce::File& file);
+
+    /** Saves over the current preset file; does nothing for a factory or empty path. */
+    void savePreset();
+
+    bool deletePreset (const juce::File& file);
+
+    /** Whether the live parameter values still equal those of the stored current preset. */
+    bool isPresetSaved();
+
+    void loadNextPreset();
+    void loadPreviousPreset();
+
+    juce::File getCurrentPreset() const;
+    juce::String getCurrentPresetName();
+
+    bool isFactory();
+    bool isFactory (const juce::String& path);
+
+    /** Makes the file's presetName follow its file name, rewriting it when they differ. */
+    void syncPresetName (juce::File file);
+
+    void addValueListener (juce::Value::Listener& listener);
+    void removeValueListener (juce::Value::Listener& listener);
+    void addValueTreeListener (juce::ValueTree::Listener& listener);
+    void removeValueTreeListener (juce::ValueTree::Listener& listener);
+
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+
+    //==============================================================================
+    /** Orders favourites by display name (natural order), then by full path. */
+    class FavouritePresetsSorter
+    {
+    public:
+        int compareElements (juce::String first, juce::String second);
+    };
+
+    void loadFavouritePresets();
+    void saveFavouritePresets();
+    juce::StringArray getFavouritePresets();
+    void addFavourite();
+    void removeFavourite();
+    bool isFavouritePreset();
+    void loadNextFavourite();
+    void loadPrevFavourite();
+
+private:
+    int refreshFolder (const juce::File& folder, juce::PopupMenu& menu, int nextIndex, juce::StringArray& openFolders);
+    void writePreset (const juce::File& file);
+    juce::ValueTree readStoredPreset (const juce::String& path);
+    juce::String getCurrentFavouriteEntry();
+    void stepPreset (int direction);
+    void stepFavourite (int direction);
+    void report (const juce::String& title, const juce::String& message);
+    juce::File getFavouritesFile() const;
+
+    KXFactoryPresets factoryPresets;
+    juce::Array<juce::File> userPresetFiles;
+    juce::PopupMenu presetMenu;
+    juce::AudioProcessorValueTreeState& parameterTree;
+    juce::Value currentPresetPath;
+    juce::Value currentPresetName;
+    juce::File userPresetFolder;
+    juce::File dataFolder;
+    juce::StringArray favouritePresets;
+    FailureReporter failureReporter;
+};
