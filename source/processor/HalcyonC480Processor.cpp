@@ -56,6 +56,8 @@ HalcyonC480Processor::HalcyonC480Processor()
     parameterTree.state.setProperty ("pluginName", pluginName, nullptr);
     parameterTree.state.setProperty ("version", versionString, nullptr);
 
+    presetManager = std::make_unique<KXPresetManager> (parameterTree, presetPathValue, location);
+
     for (size_t i = 0; i < rawParameters.size(); ++i)
         rawParameters[i] = parameterTree.getRawParameterValue (ParamIDs::all[i]);
 

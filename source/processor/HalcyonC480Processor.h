@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/HalcyonC480Graph.h"
+#include "presets/KXPresetManager.h"
 #include "processor/ParamIDs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -54,6 +55,7 @@ public:
     //==============================================================================
     juce::AudioProcessorValueTreeState& getParameterTree() { return parameterTree; }
     juce::ApplicationProperties* getProperties() { return &settingsStore; }
+    KXPresetManager& getPresetManager() { return *presetManager; }
 
     /** The needle's value as a linear gain: 0.1 … 1 for gain reduction, 0.1 … 10^(3/20) for level. */
     float getMeterValue() const;
@@ -85,6 +87,7 @@ private:
 
     juce::AudioProcessorValueTreeState parameterTree;
     juce::ApplicationProperties settingsStore;
+    std::unique_ptr<KXPresetManager> presetManager;
     HalcyonC480Graph<float> graph;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> bypassDelay;
     bool wasPlaying = false;

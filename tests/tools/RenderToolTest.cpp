@@ -85,6 +85,21 @@ TEST_F (RenderToolTest, CompressesARecordingAndReportsWhatItDid)
         << "no temporary file may be left behind";
 }
 
+TEST_F (RenderToolTest, FactoryPresetSetsItsValuesAndSettingsOverrideThem)
+{
+    const auto input = realRecordingOrDrums (folder);
+    const auto output = folder.getChildFile ("destroyed.wav");
+
+    const auto run = runTool ({ input.getFullPathName(), output.getFullPathName(), "--preset", "Drum Destroyer", "--set", "MIX=50" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    for (const auto* field : { "preset          Drum Destroyer", "Input -34.3 dB", "Slope 1.78", "Mismatch 100", "Pad 2", "Mode On", "Mix 50 %" })
+        EXPECT_TRUE (run.output.contains (field)) << field << "\n" << run.output;
+
+    const auto listing = runTool ({ "--list-presets" });
+    EXPECT_EQ (listing.exitCode, 0);
+    EXPECT_TRUE (listing.output.contains ("  Rim Clap Limited & wide\n")) << listing.output;
+}
+
 TEST_F (RenderToolTest, LayoutsDecideTheOutputChannels)
 {
     const auto input = realRecordingOrDrums (folder);
@@ -112,6 +127,7 @@ TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndKeepsAnExistingOutput)
 
     const auto notAudio = folder.getChildFile ("notes.wav");
     notAudio.replaceWithText ("this is not audio");
+    folder.getChildFile ("notes.preset").replaceWithText ("<Parameters presetName=");
 
     const auto in = input.getFullPathName();
     const auto out = existing.getFullPathName();
@@ -133,6 +149,8 @@ TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndKeepsAnExistingOutput)
         { "bad block size", { in, out, "--block", "0" }, "--block must be a whole number" },
         { "bad layout", { in, out, "--layout", "quad" }, "--layout must be mono, mono-stereo or stereo" },
         { "missing output", { in }, "expected an input and an output file" },
+        { "unknown preset", { in, out, "--preset", "drum destroy" }, "unknown preset \"drum destroy\"; closest: \"Drum Destroyer\"" },
+        { "bad preset file", { in, out, "--preset", notAudio.getFullPathName().replace (".wav", ".preset") }, "Unable to load preset: Unable to load the following preset: \"" },
     };
 
     for (const auto& c : cases)

@@ -89,6 +89,12 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    if (options.listPresets)
+    {
+        std::printf ("%s", halcyon::describeAvailablePresets().toRawUTF8());
+        return 0;
+    }
+
     ProgressBar progressBar;
     halcyon::RenderSummary summary;
     const auto result = halcyon::Renderer().render (options, summary, [&] (double f) { progressBar.update (f); });

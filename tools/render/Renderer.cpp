@@ -4,6 +4,7 @@
 #include "processor/HalcyonC480Processor.h"
 
 #include <chrono>
+#include <numeric>
 
 namespace halcyon
 {
@@ -89,6 +90,73 @@ namespace
         }
     }
 
+    /** Edit distance between two names, ignoring case. */
+    int distanceBetween (const juce::String& a, const juce::String& b)
+    {
+        const auto x = a.toLowerCase(), y = b.toLowerCase();
+        std::vector<int> previous ((size_t) y.length() + 1), current (previous.size());
+        std::iota (previous.begin(), previous.end(), 0);
+
+        for (int i = 1; i <= x.length(); ++i)
+        {
+            current[0] = i;
+            for (int j = 1; j <= y.length(); ++j)
+                current[(size_t) j] = juce::jmin (previous[(size_t) j] + 1,
+                                                  current[(size_t) j - 1] + 1,
+                                                  previous[(size_t) j - 1] + (x[i - 1] == y[j - 1] ? 0 : 1));
+            std::swap (previous, current);
+        }
+        return previous.back();
+    }
+
+    juce::StringArray closestNames (const juce::String& name, KXFactoryPresets& factory)
+    {
+        std::vector<std::pair<int, juce::String>> ranked;
+        for (int i = 0; i < factory.getNumFactoryPresets(); ++i)
+        {
+            const auto candidate = factory.getFactoryPresetName (i);
+            const auto contains = candidate.containsIgnoreCase (name) || name.containsIgnoreCase (candidate);
+            ranked.emplace_back (contains ? 0 : distanceBetween (name, candidate), candidate);
+        }
+        std::stable_sort (ranked.begin(), ranked.end(), [] (const auto& l, const auto& r) { return l.first < r.first; });
+
+        juce::StringArray closest;
+        for (size_t i = 0; i < juce::jmin ((size_t) 3, ranked.size()); ++i)
+            closest.add ("\"" + ranked[i].second + "\"");
+        return closest;
+    }
+
+    /** Loads a factory preset by its exact name, or a preset file, through the
+        processor's preset manager; a failure carries the plug-in's own message. */
+    juce::Result applyPreset (HalcyonC480Processor& processor, const juce::String& preset)
+    {
+        KXFactoryPresets factory;
+        auto& manager = processor.getPresetManager();
+
+        juce::String failure;
+        manager.setFailureReporter ([&failure] (const juce::String& title, const juce::String& message)
+                                    { failure = title + ": " + message; });
+
+        const auto index = factory.getFactoryIndex (KXFactoryPresets::makeFactoryPath (preset));
+        if (index >= 0)
+        {
+            manager.loadFactoryPreset (index);
+        }
+        else if (preset.endsWithIgnoreCase (KXPresetManager::extension) || preset.containsChar ('/'))
+        {
+            manager.loadPreset (juce::File::getCurrentWorkingDirectory().getChildFile (preset));
+        }
+        else
+        {
+            return juce::Result::fail ("unknown preset \"" + preset + "\"; closest: "
+                                       + closestNames (preset, factory).joinIntoString (", ")
+                                       + " (see --list-presets)");
+        }
+
+        manager.setFailureReporter (KXPresetManager::showNativeMessageBox);
+        return failure.isEmpty() ? juce::Result::ok() : juce::Result::fail (failure);
+    }
+
     juce::StringArray describeParameters (HalcyonC480Processor& processor)
     {
         juce::StringArray lines;
@@ -99,6 +167,24 @@ namespace
         return lines;
     }
 } // namespace
+
+juce::String describeAvailablePresets()
+{
+    KXFactoryPresets factory;
+    juce::String text ("Factory presets (use the name with --preset):\n");
+    for (int i = 0; i < factory.getNumFactoryPresets(); ++i)
+        text << "  " << factory.getFactoryPresetName (i) << "\n";
+
+    HalcyonC480Processor processor;
+    const auto userFiles = processor.getPresetManager().getAvailablePresets();
+    const auto userFolder = HalcyonC480Processor::location.getChildFile ("Presets").getChildFile ("User");
+    text << "User presets in " << userFolder.getFullPathName() << " (use the file with --preset):\n";
+    if (userFiles.isEmpty())
+        text << "  (none)\n";
+    for (const auto& file : userFiles)
+        text << "  " << file.getRelativePathFrom (userFolder) << "\n";
+    return text;
+}
 
 juce::Result Renderer::render (const RenderOptions& options, RenderSummary& summary, const Progress& progress)
 {
@@ -120,6 +206,10 @@ juce::Result Renderer::render (const RenderOptions& options, RenderSummary& summ
 
     if (! processor.setBusesLayout (busesFor (options.layout, fileChannels)))
         return juce::Result::fail ("the processor refused the requested channel layout");
+
+    if (options.preset.isNotEmpty())
+        if (auto result = applyPreset (processor, options.preset); result.failed())
+            return result;
 
     if (options.vintage)
         processor.getParameterTree().getParameter (ParamIDs::mode)->setValueNotifyingHost (*options.vintage ? 1.0f : 0.0f);
@@ -215,6 +305,7 @@ juce::Result Renderer::render (const RenderOptions& options, RenderSummary& summ
     const auto seconds = (double) length / sampleRate;
     summary.realTimeFactor = processingTime.count() > 0.0 ? seconds / processingTime.count() : 0.0;
     summary.parameterValues = describeParameters (processor);
+    summary.presetName = processor.getPresetManager().getCurrentPresetName();
     return juce::Result::ok();
 }
 } // namespace halcyon

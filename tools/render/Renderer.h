@@ -21,6 +21,9 @@ struct RenderSummary
     juce::StringArray parameterValues; // "Input -25.0 dB", ... in host order
 };
 
+/** The factory presets by name and the user's preset files, for --list-presets. */
+juce::String describeAvailablePresets();
+
 /** Runs the plug-in's processor over a file exactly as a host would: buses set,
     prepareToPlay, one processBlock per block with a playing transport. */
 class Renderer
