@@ -1,0 +1,233 @@
+#pragma once
+
+// The small named building blocks of the compressor modules.
+// Header-only so that the per-sample code inlines; single precision throughout; no allocation.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace halcyon::dsp
+{
+/** 2^-23: the guard for divisions by times and breakpoint segment widths. */
+inline constexpr float eps = 1.1920929e-7f;
+/** The smallest normal float: the floor of every linear-to-dB conversion. */
+inline constexpr float tiny = 1.1754944e-38f;
+
+//==============================================================================
+/** Mended fault: a non-finite input sample (NaN, +inf, -inf) enters the module as silence.
+    Every finite value, including -0 and subnormals, passes bit for bit. A bit test rather than
+    std::isfinite so that it holds under any floating-point compiler flags. */
+inline float sanitiseInput (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : x;
+}
+
+/** 10^(db/20). */
+inline float dbToGain (float db) noexcept { return std::pow (10.0f, 0.05f * db); }
+
+/** 10^(db/40): the linear amplitude A of the shelves and bells (gain A*A). */
+inline float dbToAmplitude (float db) noexcept { return std::pow (10.0f, 0.025f * db); }
+
+/** 20 * log10(max(tiny, gain)): a zero or negative gain becomes about -758 dB, never non-finite. */
+inline float gainToDb (float gain) noexcept { return 20.0f * std::log10 (std::max (tiny, gain)); }
+
+/** exp(-invRate / time), or 0 when |time| < eps. */
+inline float timeToCoef (float time, float invRate) noexcept
+{
+    return std::fabs (time) < eps ? 0.0f : std::exp (-invRate / time);
+}
+
+/** max(lo, min(hi, v)). */
+inline float clampTo (float v, float lo, float hi) noexcept { return std::max (lo, std::min (hi, v)); }
+
+//==============================================================================
+/** 1. Parameter smoother: y = pole * y' + target, target already scaled by the input weight. */
+struct ParamSmoother
+{
+    float y = 0.0f;
+
+    float process (float target, float pole) noexcept
+    {
+        y = pole * y + target;
+        return y;
+    }
+};
+
+/** 2. Switching one-pole: coef = rise if x > y' (strictly), else fall; y = x(1-coef) + y' coef. */
+struct SwitchingOnePole
+{
+    float y = 0.0f;
+
+    float process (float x, float rise, float fall) noexcept
+    {
+        const float coef = x > y ? rise : fall;
+        y = x * (1.0f - coef) + y * coef;
+        return y;
+    }
+};
+
+/** 3. Peak holder with a hold length in samples (a float), on ints or floats. */
+template <typename T>
+struct PeakHolder
+{
+    T held {};
+    int timer = 0;
+
+    T process (T v, float holdLength) noexcept
+    {
+        const bool reset = (v >= held) || (static_cast<float> (timer) >= holdLength);
+        timer = reset ? 0 : timer + 1;
+        if (reset)
+            held = v;
+        return held;
+    }
+};
+
+//==============================================================================
+/** 4. Breakpoint interpolation. The caller finds the segment index with the explicit interval
+    tests of its table; values beyond the ends extrapolate along the end segments. */
+struct Breakpoint
+{
+    float x, y;
+};
+
+template <std::size_t N>
+inline float interpolate (const Breakpoint (&points)[N], int segment, float v) noexcept
+{
+    static_assert (N >= 2, "a breakpoint table needs at least two points");
+    const auto& a = points[segment];
+    const auto& b = points[segment + 1];
+    float d = b.x - a.x;
+    d = d >= 0.0f ? std::max (eps, d) : std::min (-eps, d);
+    return a.y + (v - a.x) * (b.y - a.y) / d;
+}
+
+inline constexpr Breakpoint slopeTable[] = { { 0.0f, 0.002f }, { 2.0f, 0.096f }, { 5.0f, 0.24f }, { 6.0f, 0.35f }, { 7.0f, 0.65f }, { 10.0f, 0.9f } };
+inline constexpr Breakpoint releaseTable[] = { { 0.0f, 0.001f }, { 2.0f, 0.05f }, { 5.0f, 0.1f }, { 8.0f, 0.8f }, { 10.0f, 4.0f } };
+inline constexpr Breakpoint levelTable[] = { { 0.31988952f, 0.0f }, { 0.56234133f, 0.56234133f }, { 100.0f, 100.0f } };
+
+/** slopeFactor = 1 - interpolation of the SLOPE knob (0 ... 10) over slopeTable. */
+inline float slopeFactorFor (float slope) noexcept
+{
+    const int i = (slope >= 2.0f && slope < 5.0f)   ? 1
+                  : (slope >= 5.0f && slope < 6.0f) ? 2
+                  : (slope >= 6.0f && slope < 7.0f) ? 3
+                  : (slope >= 7.0f)                 ? 4
+                                                    : 0;
+    return 1.0f - interpolate (slopeTable, i, slope);
+}
+
+/** Release time in seconds for the RELEASE knob (0 ... 10). */
+inline float releaseTimeFor (float release) noexcept
+{
+    const int i = (release >= 2.0f && release < 5.0f)   ? 1
+                  : (release >= 5.0f && release < 8.0f) ? 2
+                  : (release >= 8.0f)                   ? 3
+                                                        : 0;
+    return interpolate (releaseTable, i, release);
+}
+
+/** 5. Level map of INPUT and OUTPUT: value = knob dB + 40 (smoothed); g = 10^(value/20); the
+    identity from g = 0.56234133 upward, fading linearly to 0 at g = 0.31988952. */
+inline float levelMap (float value) noexcept
+{
+    const float g = dbToGain (value);
+    return interpolate (levelTable, g >= 0.56234133f ? 1 : 0, g);
+}
+
+/** 6. Gain curve G(e; s): 1 up to the 0.01 threshold, then (e - s(e - 0.01)) / (e + 0.0001). */
+inline float gainCurve (float e, float s) noexcept
+{
+    return e <= 0.01f ? 1.0f : (e - s * (e - 0.01f)) / (e + 0.0001f);
+}
+
+//==============================================================================
+/** Coefficients of a high shelf (k = 1): prewarped gain g, amplitude A (gain A*A above the corner).
+    The derived terms are the same float expressions as in the literal formula, computed once. */
+struct ShelfCoefs
+{
+    float g = 0.0f, A = 1.0f;
+    float D = 1.0f, oneMinusA = 0.0f, oneMinusA2 = 0.0f;
+
+    static ShelfCoefs make (float g, float A) noexcept
+    {
+        return { g, A, g * (g + 1.0f) + 1.0f, 1.0f - A, 1.0f - A * A };
+    }
+};
+
+/** Coefficients of a bell: prewarped gain g, damping k = q / A, amplitude A (gain A*A at centre). */
+struct BellCoefs
+{
+    float g = 0.0f, k = 1.0f, A = 1.0f;
+    float D = 1.0f, depth = 0.0f; // depth = k * (A*A - 1)
+
+    static BellCoefs make (float g, float k, float A) noexcept
+    {
+        return { g, k, A, g * (g + k) + 1.0f, k * (A * A - 1.0f) };
+    }
+};
+
+/** 7. State-variable section (trapezoidal integration) with its two output forms. */
+struct SvfSection
+{
+    float ic1 = 0.0f, ic2 = 0.0f;
+
+    struct Taps
+    {
+        float bp, lp;
+    };
+
+    /** D = g(g + k) + 1; bp = (g(x - ic2) + ic1) / D; lp = ic2 + g bp; then the state update. */
+    Taps tick (float x, float g, float D) noexcept
+    {
+        const float bp = (g * (x - ic2) + ic1) / D;
+        const float lp = ic2 + g * bp;
+        ic1 = 2.0f * bp - ic1;
+        ic2 = 2.0f * lp - ic2;
+        return { bp, lp };
+    }
+
+    /** y = A(A x + (1 - A) bp) + (1 - A*A) lp. */
+    float highShelf (float x, const ShelfCoefs& c) noexcept
+    {
+        const auto t = tick (x, c.g, c.D);
+        return c.A * (c.A * x + c.oneMinusA * t.bp) + c.oneMinusA2 * t.lp;
+    }
+
+    /** y = x + k (A*A - 1) bp. */
+    float bell (float x, const BellCoefs& c) noexcept
+    {
+        const auto t = tick (x, c.g, c.D);
+        return x + c.depth * t.bp;
+    }
+};
+
+//==============================================================================
+/** 8. A chain of N first-order DC blockers y = gain (pole y' + x - x'), each stage fed by the
+    previous one. State: the chain's input history and the N stage outputs. */
+template <std::size_t N>
+struct DcBlockerChain
+{
+    float inputHistory = 0.0f;
+    float stage[N] = {};
+
+    float process (float x, float pole, float gain) noexcept
+    {
+        float in = x;
+        float previousIn = inputHistory;
+        inputHistory = x;
+        for (std::size_t i = 0; i < N; ++i)
+        {
+            const float y = gain * (pole * stage[i] + in - previousIn);
+            previousIn = stage[i];
+            stage[i] = y;
+            in = y;
+        }
+        return in;
+    }
+};
+} // namespace halcyon::dsp

@@ -1,0 +1,289 @@
+// The module host Halcyon408DSP<float> and the graph HalcyonC480Graph<float>.
+
+#include "DspTestHelpers.h"
+
+#include "dsp/HalcyonC480Graph.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace halcyon::test::dsp;
+
+namespace
+{
+using Graph = HalcyonC480Graph<float>;
+using Host = Halcyon408DSP<float>;
+
+/** Writes the processor's default parameter values and the MODE-off table through the graph. */
+void pushDefaults (Graph& g)
+{
+    g.setInputTrim (-25.0f);
+    g.setOutputTrim (-25.0f);
+    g.setMeter (0.0f);
+    g.setPad (2.0f);
+    g.setMix (100.0f);
+    g.setHPF (0.0f);
+    g.setSlope (2.0f);
+    g.setRelease (5.0f);
+    g.setOutTrim (0.0f);
+    g.setAttack (0.0012f);
+    g.setKnee (0.02f);
+    g.setLimPump (2.5f);
+    g.setTrans (2000.0f);
+    g.setTransAmount (-36.0f);
+    g.setBoost (0.0f);
+    g.setBias (0.1f);
+    g.setMismatch (0.05f);
+}
+
+template <typename R>
+void pushDefaults (R& rig)
+{
+    rig.set ("INPUT", -25.0f);
+    rig.set ("OUTPUT", -25.0f);
+    rig.set ("METER", 0.0f);
+    rig.set ("IN-PAD", 2.0f);
+    rig.set ("MIX", 100.0f);
+    rig.set ("SLOPE", 2.0f);
+    rig.set ("RELEASE", 5.0f);
+    rig.set ("OUTTRIM", 0.0f);
+    rig.setMode (false);
+    if constexpr (std::is_same_v<R, StereoRig>)
+        rig.set ("HPF", 0.0f);
+}
+
+/** Runs a signal through the graph in blocks, pushing the parameters before each block as the
+    processor does. The buffer has max(numIn, numOut) channels; channels without input are cleared. */
+std::vector<Signal> runGraph (Graph& g, const std::vector<Signal>& in, int numOut, int blockSize = 480)
+{
+    const int numChannels = std::max ((int) in.size(), numOut);
+    const auto length = in[0].size();
+    std::vector<Signal> out ((std::size_t) numChannels, Signal (length));
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    for (std::size_t start = 0; start < length; start += (std::size_t) blockSize)
+    {
+        const int count = (int) std::min<std::size_t> ((std::size_t) blockSize, length - start);
+        buffer.setSize (numChannels, count, false, false, true);
+        buffer.clear();
+        for (std::size_t ch = 0; ch < in.size(); ++ch)
+            buffer.copyFrom ((int) ch, 0, in[ch].data() + start, count);
+        pushDefaults (g);
+        g.process (buffer);
+        for (int ch = 0; ch < numChannels; ++ch)
+            std::copy (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + count, out[(std::size_t) ch].begin() + (long) start);
+    }
+    return out;
+}
+} // namespace
+
+//==============================================================================
+TEST (DspGraph, MonoInputIntoStereoOutputRunsTheStereoModuleOnBothSides)
+{
+    Graph g;
+    g.prepare (48000.0, 480, 1, 2);
+    const auto in = drums (0.6, 1.0);
+    const auto out = runGraph (g, { in }, 2);
+
+    StereoRig reference;
+    pushDefaults (reference);
+    const auto expected = reference.run (in, in);
+    EXPECT_EQ (maxAbsDiff (out[0], expected.first), 0.0);
+    EXPECT_EQ (maxAbsDiff (out[1], expected.second), 0.0);
+    EXPECT_EQ (maxAbsDiff (out[0], out[1]), 0.0);
+    EXPECT_GT (maxAbsDiff (out[0], in), 0.01); // processed, not passed through
+}
+
+TEST (DspGraph, MonoRunsTheMonoModule)
+{
+    Graph g;
+    g.prepare (48000.0, 480, 1, 1);
+    const auto in = drums (0.6, 1.0);
+    const auto out = runGraph (g, { in }, 1);
+    MonoRig reference;
+    pushDefaults (reference);
+    EXPECT_EQ (maxAbsDiff (out[0], reference.run (in)), 0.0);
+    EXPECT_EQ (g.getModuleHost().getChannelCount(), 1);
+}
+
+TEST (DspGraph, StereoRunsTheStereoModule)
+{
+    Graph g;
+    g.prepare (44100.0, 256, 2, 2);
+    const auto left = drums (0.6, 1.0, 3u), right = drums (0.3, 1.0, 4u);
+    const auto out = runGraph (g, { left, right }, 2, 256);
+    StereoRig reference (44100);
+    pushDefaults (reference);
+    const auto expected = reference.run (left, right, 256);
+    // the helper's signals are laid out for 48 kHz; only the sample values matter here
+    EXPECT_EQ (maxAbsDiff (out[0], expected.first), 0.0);
+    EXPECT_EQ (maxAbsDiff (out[1], expected.second), 0.0);
+}
+
+TEST (DspGraph, ABlockLongerThanPreparedGivesTheSameResult)
+{
+    Graph a, b;
+    a.prepare (48000.0, 480, 2, 2);
+    b.prepare (48000.0, 100, 2, 2); // receives 480-sample blocks: processed in 100-sample pieces
+    const auto l = drums (0.6, 0.5, 5u), r = drums (0.6, 0.5, 6u);
+    const auto outA = runGraph (a, { l, r }, 2);
+    const auto outB = runGraph (b, { l, r }, 2);
+    EXPECT_EQ (maxAbsDiff (outA[0], outB[0]), 0.0);
+    EXPECT_EQ (maxAbsDiff (outA[1], outB[1]), 0.0);
+}
+
+TEST (DspGraph, LatencyIsZeroAndResetClearsTheState)
+{
+    Graph g;
+    EXPECT_EQ (g.getLatency(), 0);
+    g.prepare (48000.0, 480, 2, 2);
+    runGraph (g, { drums (0.8, 0.5), drums (0.8, 0.5, 99u) }, 2);
+    g.reset();
+    const auto out = runGraph (g, { silence (0.3), silence (0.3) }, 2);
+    for (const auto& ch : out)
+        for (float y : ch)
+            ASSERT_EQ (y, 0.0f);
+}
+
+TEST (DspGraph, PrepareStoresTheConfiguration)
+{
+    Graph g;
+    EXPECT_EQ (g.getNumInputChannels(), 2);
+    EXPECT_EQ (g.getNumOutputChannels(), 2);
+    EXPECT_EQ (g.getSampleRate(), 48000.0);
+    EXPECT_EQ (g.getBlockSize(), 480);
+    g.prepare (96000.0, 64, 1, 2);
+    EXPECT_EQ (g.getNumInputChannels(), 1);
+    EXPECT_EQ (g.getNumOutputChannels(), 2);
+    EXPECT_EQ (g.getSampleRate(), 96000.0);
+    EXPECT_EQ (g.getBlockSize(), 64);
+    EXPECT_EQ (g.getModuleHost().getMonoModule().getSampleRate(), 96000);
+    EXPECT_EQ (g.getModuleHost().getStereoModule().getSampleRate(), 96000);
+}
+
+TEST (DspGraph, PrepareResetsTheControlsToTheirInitValues)
+{
+    Graph g;
+    g.prepare (48000.0, 480, 2, 2);
+    g.setInputTrim (-10.0f);
+    g.setHPF (40.0f);
+    g.prepare (48000.0, 480, 2, 2);
+    EXPECT_EQ (g.getModuleHost().getStereoMap().getParamValue ("INPUT"), -40.0f);
+    EXPECT_EQ (g.getModuleHost().getMonoMap().getParamValue ("INPUT"), -40.0f);
+    EXPECT_EQ (g.getModuleHost().getStereoMap().getParamValue ("HPF"), 0.0f);
+}
+
+//==============================================================================
+struct SetterCase
+{
+    const char* setter;
+    void (Graph::*call) (float);
+    const char* control;
+    bool toMono;
+    float value;
+};
+
+class DspGraphSetters : public testing::TestWithParam<SetterCase>
+{
+};
+
+TEST_P (DspGraphSetters, WriteTheValueUnchangedToTheNamedControl)
+{
+    const auto& c = GetParam();
+    Graph g;
+    g.prepare (48000.0, 480, 2, 2);
+    auto& host = g.getModuleHost();
+    const float monoBefore = c.toMono ? host.getMonoMap().getParamValue (c.control) : 0.0f;
+
+    testing::internal::CaptureStderr();
+    (g.*c.call) (c.value);
+    EXPECT_EQ (testing::internal::GetCapturedStderr(), "") << c.setter; // no lookup failed
+    EXPECT_EQ (host.getStereoMap().getParamValue (c.control), c.value) << c.setter;
+    if (c.toMono)
+    {
+        EXPECT_NE (monoBefore, c.value);
+        EXPECT_EQ (host.getMonoMap().getParamValue (c.control), c.value) << c.setter;
+    }
+    else
+    {
+        // HPF and Mismatch never reach the mono map (which has no such control)
+        EXPECT_FALSE (host.getMonoMap().findCell (c.control)) << c.setter;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    DspTable,
+    DspGraphSetters,
+    testing::Values (SetterCase { "setInputTrim", &Graph::setInputTrim, "INPUT", true, -12.5f },
+                     SetterCase { "setOutputTrim", &Graph::setOutputTrim, "OUTPUT", true, -33.3f },
+                     SetterCase { "setMeter", &Graph::setMeter, "METER", true, 2.0f },
+                     SetterCase { "setPad", &Graph::setPad, "IN-PAD", true, 1.0f },
+                     SetterCase { "setMix", &Graph::setMix, "MIX", true, 42.0f },
+                     SetterCase { "setHPF", &Graph::setHPF, "HPF", false, 77.0f },
+                     SetterCase { "setSlope", &Graph::setSlope, "SLOPE", true, 7.25f },
+                     SetterCase { "setRelease", &Graph::setRelease, "RELEASE", true, 9.5f },
+                     SetterCase { "setOutTrim", &Graph::setOutTrim, "OUTTRIM", true, -3.5f },
+                     SetterCase { "setAttack", &Graph::setAttack, "attack", true, 0.0012f },
+                     SetterCase { "setKnee", &Graph::setKnee, "knee", true, 0.0001f },
+                     SetterCase { "setLimPump", &Graph::setLimPump, "LimPump", true, 2.5f },
+                     SetterCase { "setTrans", &Graph::setTrans, "Trans", true, 2000.0f },
+                     SetterCase { "setTransAmount", &Graph::setTransAmount, "TransAmount", true, -36.0f },
+                     SetterCase { "setBoost", &Graph::setBoost, "Boost", true, 1.5f },
+                     SetterCase { "setBias", &Graph::setBias, "Bias", true, 0.1f },
+                     SetterCase { "setMismatch", &Graph::setMismatch, "Mismatch", false, 0.2f }),
+    [] (const testing::TestParamInfo<SetterCase>& info)
+    { return std::string (info.param.setter); });
+
+//==============================================================================
+TEST (DspGraph, GettersReadTheModuleOfTheChannelCount)
+{
+    Graph g;
+    auto& host = g.getModuleHost();
+    host.getMonoMap().setParamValue ("THRESHOLD", 0.25f);
+    host.getMonoMap().setParamValue ("OVERLOAD", 1.0f);
+    host.getMonoMap().setParamValue ("METERBAR", -3.0f);
+    host.getStereoMap().setParamValue ("THRESHOLD", 0.75f);
+    host.getStereoMap().setParamValue ("OVERLOAD", 0.0f);
+    host.getStereoMap().setParamValue ("METERBAR", -11.0f);
+
+    // before the first prepare: the stereo module (channelCount 2)
+    EXPECT_EQ (g.getThreshVal(), 0.75f);
+    EXPECT_EQ (g.getODVal(), 0.0f);
+    EXPECT_EQ (g.getGR(), -11.0f);
+    EXPECT_EQ (g.getVU(), -11.0f);
+
+    // init and instanceClear leave the output cells alone
+    g.prepare (48000.0, 480, 1, 1);
+    EXPECT_EQ (g.getThreshVal(), 0.25f);
+    EXPECT_EQ (g.getODVal(), 1.0f);
+    EXPECT_EQ (g.getGR(), -3.0f);
+    EXPECT_EQ (g.getVU(), -3.0f);
+
+    g.prepare (48000.0, 480, 1, 2);
+    EXPECT_EQ (g.getThreshVal(), 0.75f);
+
+    g.prepare (48000.0, 480, 3, 3); // any other count: 0
+    EXPECT_EQ (g.getThreshVal(), 0.0f);
+    EXPECT_EQ (g.getGR(), 0.0f);
+}
+
+TEST (DspGraph, StereoGettersReportChannelOne)
+{
+    Graph g;
+    g.prepare (48000.0, 480, 2, 2);
+    runGraph (g, { dc (0.9f, 0.3), silence (0.3) }, 2);
+    EXPECT_EQ (g.getThreshVal(), 0.0f); // channel 0 alone is loud
+    runGraph (g, { silence (0.3), dc (0.9f, 0.3) }, 2);
+    EXPECT_GT (g.getThreshVal(), 0.99f);
+}
+
+TEST (DspGraph, GainReductionReadingFollowsTheMeterControl)
+{
+    Graph g;
+    g.prepare (48000.0, 480, 1, 1);
+    runGraph (g, { drums (0.9, 1.0) }, 1);
+    const float gr = g.getGR();
+    EXPECT_LT (gr, -1.0f);
+    EXPECT_GE (gr, -20.0f);
+    EXPECT_EQ (g.getVU(), gr);
+}
