@@ -7,25 +7,6 @@ void dsp408M::buildUserInterface (UI* ui)
     declareModule (ui, "408ModuleM", controls, nullptr, nullptr, &meters, 1);
 }
 
-void dsp408M::init (int sr)
-{
-    classInit (sr);
-    instanceInit (sr);
-}
-
-void dsp408M::instanceInit (int sr)
-{
-    instanceConstants (sr);
-    instanceResetUserInterface();
-    instanceClear();
-}
-
-void dsp408M::instanceConstants (int sr)
-{
-    sampleRate = sr;
-    constants = RateConstants::make (sr);
-}
-
 void dsp408M::instanceResetUserInterface()
 {
     resetControls (controls);
@@ -40,10 +21,7 @@ void dsp408M::instanceClear()
 
 void dsp408M::metadata (Meta* m)
 {
-    m->declare ("name", "408ModuleM");
-    m->declare ("author", "Kaleidobox");
-    m->declare ("version", "1.0.2");
-    m->declare ("description", "Halcyon 480 Levelkeeper mono compressor module");
+    declareMetadata (m, "408ModuleM", "Halcyon 480 Levelkeeper mono compressor module");
 }
 
 void dsp408M::compute (int count, float** inputs, float** outputs)

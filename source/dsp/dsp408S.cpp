@@ -7,23 +7,9 @@ void dsp408S::buildUserInterface (UI* ui)
     declareModule (ui, "408ModuleS", controls, &hpf, &mismatch, meters, numChannels);
 }
 
-void dsp408S::init (int sr)
-{
-    classInit (sr);
-    instanceInit (sr);
-}
-
-void dsp408S::instanceInit (int sr)
-{
-    instanceConstants (sr);
-    instanceResetUserInterface();
-    instanceClear();
-}
-
 void dsp408S::instanceConstants (int sr)
 {
-    sampleRate = sr;
-    constants = RateConstants::make (sr);
+    CompressorModule::instanceConstants (sr);
     linkGain = 0.441f / RateConstants::clampedRate (sr);
 }
 
@@ -45,10 +31,7 @@ void dsp408S::instanceClear()
 
 void dsp408S::metadata (Meta* m)
 {
-    m->declare ("name", "408ModuleS");
-    m->declare ("author", "Kaleidobox");
-    m->declare ("version", "1.0.2");
-    m->declare ("description", "Halcyon 480 Levelkeeper stereo compressor module");
+    declareMetadata (m, "408ModuleS", "Halcyon 480 Levelkeeper stereo compressor module");
 }
 
 void dsp408S::compute (int count, float** inputs, float** outputs)

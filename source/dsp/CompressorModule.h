@@ -1,0 +1,54 @@
+#pragma once
+
+#include "dsp/CompressorChain.h"
+#include "dsp/DspModuleBase.h"
+
+namespace halcyon::dsp
+{
+/** The lifecycle both compressor modules share: init runs instanceInit, which computes the
+    rate constants, resets the controls and clears the state, in that order. The module
+    itself provides its declarations, control reset, state clearing and compute. */
+template <typename Module>
+class CompressorModule : public DspModuleBase
+{
+public:
+    int getSampleRate() override { return sampleRate; }
+
+    static void classInit (int /*sampleRate*/) {}
+
+    void init (int sr) override
+    {
+        classInit (sr);
+        instanceInit (sr);
+    }
+
+    void instanceInit (int sr) override
+    {
+        instanceConstants (sr);
+        instanceResetUserInterface();
+        instanceClear();
+    }
+
+    void instanceConstants (int sr) override
+    {
+        sampleRate = sr;
+        constants = RateConstants::make (sr);
+    }
+
+    std::unique_ptr<DspModuleBase> clone() override { return std::make_unique<Module>(); }
+
+    using DspModuleBase::compute;
+
+protected:
+    static void declareMetadata (Meta* m, const char* name, const char* description)
+    {
+        m->declare ("name", name);
+        m->declare ("author", "Kaleidobox");
+        m->declare ("version", "1.0.2");
+        m->declare ("description", description);
+    }
+
+    int sampleRate = 0; // as given, unclamped; only reported back
+    RateConstants constants {};
+};
+} // namespace halcyon::dsp
