@@ -3,16 +3,18 @@
 // Lays the generated pictures out for review and writes into OUTPUT_FOLDER:
 //   contact-sheet.png   every resource; strips as frames 0, 1, 50 and 99,
 //                       the needle strips as frames 0, 133, 194 and 209;
+//   contact-sheet-chrome.png  the header, menu and dialog pictures alone;
 //   panel-vintage.png,  the editor area of each skin as the editor draws it:
 //   panel-modern.png    background, then every control's frame at its
 //                       default value at its bounds (masks applied);
-//   panel-*-1..4.png    the same panels cut into four, at full size;
+//   panel-*-1..5.png    the same panels in five overlapping parts, full size;
 //   skins-preview.png   both panels, reduced, in a lively state (needle near
 //                       0 VU, lamps lit), small enough for the README.
 
 #include "Catalogue.h"
 #include "Typesetter.h"
 
+#include <functional>
 #include <iostream>
 
 namespace
@@ -134,7 +136,7 @@ juce::String captionOf (const Resource& r)
     return r.fileName + "  " + juce::String (r.width) + " x " + juce::String (r.height);
 }
 
-juce::Image contactSheet (const ArtworkFolder& art)
+juce::Image contactSheet (const ArtworkFolder& art, const std::function<bool (const Resource&)>& include)
 {
     constexpr int width = 3000, margin = 24, caption = 34;
     const auto font = Typesetter::medium (20.0f);
@@ -149,6 +151,9 @@ juce::Image contactSheet (const ArtworkFolder& art)
     std::vector<Tile> tiles;
     for (auto& r : resources())
     {
+        if (! include (r))
+            continue;
+
         Tile tile { &r, {}, 0, 0 };
         const auto image = art.get (r);
         for (auto f : framesToShow (r))
@@ -236,7 +241,10 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    auto ok = write (contactSheet (art), out.getChildFile ("contact-sheet.png"));
+    auto ok = write (contactSheet (art, [] (const Resource&) { return true; }), out.getChildFile ("contact-sheet.png"));
+    ok = write (contactSheet (art, [] (const Resource& r) { return r.kind == Kind::chrome && r.width < 1000; }),
+                out.getChildFile ("contact-sheet-chrome.png"))
+         && ok;
 
     const PanelState lively { true, needleFrameForGain (0.85f) };
     juce::Image preview (juce::Image::ARGB, 1200, 2 * 240 + 8, true, juce::SoftwareImageType());
@@ -248,9 +256,9 @@ int main (int argc, char** argv)
         const auto name = skin == Skin::vintage ? "vintage" : "modern";
         const auto panel = composePanel (art, skin, {});
         ok = write (panel, out.getChildFile (juce::String ("panel-") + name + ".png")) && ok;
-        for (int quarter = 0; quarter < 4; ++quarter)
-            ok = write (panel.getClippedImage ({ quarter * 750, 0, 750, 600 }),
-                        out.getChildFile (juce::String ("panel-") + name + "-" + juce::String (quarter + 1) + ".png"))
+        for (int part = 0; part < 5; ++part)
+            ok = write (panel.getClippedImage ({ part * 5625 / 10, 0, 750, 600 }),
+                        out.getChildFile (juce::String ("panel-") + name + "-" + juce::String (part + 1) + ".png"))
                  && ok;
         g.drawImageAt (reduce (composePanel (art, skin, lively), 1200, 240), 0, skin == Skin::vintage ? 0 : 248);
     }

@@ -44,7 +44,7 @@ namespace
         }
 
     protected:
-        float castHeight() const override { return radius * 0.2f; }
+        float castHeight() const override { return radius * 0.13f; }
 
     private:
         float capOutline (float localAngle) const
@@ -200,15 +200,16 @@ namespace
         void paintShadow (juce::Image& image, juce::Point<float> centre) const override
         {
             // The pointer turns, its shadow is mostly the round body's.
-            paintDiscShadow (image, centre, length * 0.66f, length * 0.3f, 0.75f);
+            paintDiscShadow (image, centre, length * 0.56f, length * 0.25f, 0.75f);
         }
 
     private:
         float distance (juce::Point<float> p) const
         {
-            const auto body = std::sqrt (p.x * p.x + p.y * p.y) - length * 0.6f;
-            const auto bar = unevenCapsule (p.x, -p.y, length * 0.44f, length * 0.15f, length * 0.83f);
-            return smoothUnion (body, bar, length * 0.12f);
+            const auto body = std::sqrt (p.x * p.x + p.y * p.y) - length * 0.5f;
+            const auto bar = unevenCapsule (p.x, -p.y, length * 0.36f, length * 0.12f, length * 0.86f);
+            const auto tail = unevenCapsule (p.x, p.y, length * 0.36f, length * 0.26f, length * 0.3f);
+            return smoothUnion (smoothUnion (body, bar, length * 0.14f), tail, length * 0.1f);
         }
 
         Rgba sample (float dx, float dy, float angle) const
@@ -263,7 +264,7 @@ namespace
         }
 
     protected:
-        float castHeight() const override { return radius * 0.28f; }
+        float castHeight() const override { return radius * 0.15f; }
 
     private:
         Rgba sample (float dx, float dy, float angle) const

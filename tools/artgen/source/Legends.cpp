@@ -6,6 +6,15 @@ namespace artgen
 {
 namespace
 {
+    /** Where a control's name goes: the row over the controls, the row
+        under them, or just under the control itself. */
+    enum class NameRow
+    {
+        upper,
+        lower,
+        underControl
+    };
+
     struct DialSpec
     {
         Control control;
@@ -14,7 +23,7 @@ namespace
         std::vector<double> numbers;
         double minorStep;
         const char* unit;
-        bool nameAbove;
+        NameRow row;
     };
 
     struct SelectorSpec
@@ -23,22 +32,22 @@ namespace
         const char* name;
         const char* positions[3];
         const char* unit;
-        bool nameAbove;
+        NameRow row;
     };
 
     const DialSpec dials[] {
-        { Control::input, "INPUT", -50.0, 0.0, { -50, -40, -30, -20, -10, 0 }, 5.0, "dB", false },
-        { Control::output, "OUTPUT", -50.0, 0.0, { -50, -40, -30, -20, -10, 0 }, 5.0, "dB", false },
-        { Control::slope, "SLOPE", 0.0, 10.0, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }, 0.5, "", true },
-        { Control::release, "RELEASE", 0.0, 10.0, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }, 0.5, "", false },
-        { Control::hpf, "MISMATCH", 0.0, 100.0, { 0, 50, 100 }, 10.0, "", false },
-        { Control::mix, "MIX", 0.0, 100.0, { 0, 50, 100 }, 10.0, "%", false },
-        { Control::outTrim, "OUT TRIM", -12.0, 12.0, { -12, 0, 12 }, 6.0, "dB", false },
+        { Control::input, "INPUT", -50.0, 0.0, { -50, -40, -30, -20, -10, 0 }, 5.0, "dB", NameRow::lower },
+        { Control::output, "OUTPUT", -50.0, 0.0, { -50, -40, -30, -20, -10, 0 }, 5.0, "dB", NameRow::lower },
+        { Control::slope, "SLOPE", 0.0, 10.0, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }, 0.5, "", NameRow::upper },
+        { Control::release, "RELEASE", 0.0, 10.0, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }, 0.5, "", NameRow::lower },
+        { Control::hpf, "MISMATCH", 0.0, 100.0, { 0, 50, 100 }, 10.0, "", NameRow::lower },
+        { Control::mix, "MIX", 0.0, 100.0, { 0, 50, 100 }, 10.0, "%", NameRow::lower },
+        { Control::outTrim, "OUT TRIM", -12.0, 12.0, { -12, 0, 12 }, 6.0, "dB", NameRow::underControl },
     };
 
     const SelectorSpec selectors[] {
-        { Control::meter, "METER", { "GR", "+12", "+4" }, "", true },
-        { Control::pad, "PAD", { "-30", "-18", "-4" }, "dB", false },
+        { Control::meter, "METER", { "GR", "+12", "+4" }, "", NameRow::upper },
+        { Control::pad, "PAD", { "-30", "-18", "-4" }, "dB", NameRow::lower },
     };
 
     juce::Point<float> polar (juce::Point<float> centre, float radius, float angle)
@@ -58,7 +67,7 @@ namespace
             return 24.0f;
         if (reach >= 40.0f)
             return 20.0f;
-        return reach >= 20.0f ? 17.0f : 15.0f;
+        return reach >= 20.0f ? 17.0f : 16.0f;
     }
 
     juce::Font numberFont (Skin skin, float size) { return Typesetter::medium (size, skin == Skin::modern ? 0.04f : 0.02f); }
@@ -68,10 +77,17 @@ namespace
         return skin == Skin::vintage ? Typesetter::medium (25.0f, 0.16f) : Typesetter::medium (23.0f, 0.24f);
     }
 
-    void printName (juce::Graphics& g, Skin skin, const juce::String& name, float x, bool above)
+    /** Prints a name; `below` is how far under the control's centre its legend ends. */
+    void printName (juce::Graphics& g, Skin skin, const juce::String& name, juce::Point<float> centre, float below, NameRow row)
     {
-        const auto y = above ? upperNameRow (skin) : lowerNameRow (skin);
-        inkFor (skin).print (g, Typesetter::line (nameFont (skin), name, { x, y }));
+        auto y = row == NameRow::upper ? upperNameRow (skin) : lowerNameRow (skin);
+        auto font = nameFont (skin);
+        if (row == NameRow::underControl)
+        {
+            font = font.withHeight (font.getHeight() * 0.8f);
+            y = centre.y + below + font.getHeight();
+        }
+        inkFor (skin).print (g, Typesetter::line (font, name, { centre.x, y }));
     }
 
     void strokeTick (juce::Graphics& g, const Ink& ink, juce::Point<float> a, juce::Point<float> b, float width)
@@ -113,7 +129,7 @@ namespace
         if (*dial.unit != 0)
             ink.print (g, Typesetter::line (numberFont (skin, size * 0.9f), dial.unit, { centre.x, centre.y + labelRadius * 0.86f }));
 
-        printName (g, skin, dial.name, centre.x, dial.nameAbove);
+        printName (g, skin, dial.name, centre, labelRadius * 0.86f + size * 0.5f, dial.row);
     }
 
     void paintSelector (juce::Graphics& g, Skin skin, const SelectorSpec& selector)
@@ -135,7 +151,7 @@ namespace
         if (*selector.unit != 0)
             ink.print (g, Typesetter::line (numberFont (skin, size * 0.9f), selector.unit, { centre.x, centre.y + reach + 22.0f }));
 
-        printName (g, skin, selector.name, centre.x, selector.nameAbove);
+        printName (g, skin, selector.name, centre, reach + 22.0f, selector.row);
     }
 
     void paintLampName (juce::Graphics& g, Skin skin, Control lamp, const juce::String& name)

@@ -23,7 +23,7 @@ NeedleMeter::Geometry NeedleMeter::geometryFor (Skin skin)
     if (skin == Skin::vintage)
         return { { 0.0f, 0.0f, 360.0f, 154.0f }, 11.0f, { 180.0f, 250.0f }, 178.0f, juce::degreesToRadians (47.0f), 196.0f, 122.0f };
 
-    return { { 9.0f, 9.0f, 369.0f, 148.0f }, 7.0f, { 193.5f, 280.0f }, 184.0f, juce::degreesToRadians (45.0f), 202.0f, 140.0f };
+    return { { 9.0f, 9.0f, 369.0f, 148.0f }, 7.0f, { 193.5f, 266.0f }, 205.0f, juce::degreesToRadians (45.0f), 223.0f, 134.0f };
 }
 
 NeedleMeter::NeedleMeter (Skin skinToUse, const juce::Image& background)
@@ -143,7 +143,7 @@ void NeedleMeter::paintFace (juce::Image& image) const
                    // Backlit face: bright in the middle, falling off to the edges.
                    const auto glow = std::exp (-(ux * ux * 1.2f + (uy - 0.62f) * (uy - 0.62f) * 2.2f));
                    const auto grain = noise::hash ((int) (x * 2.0f), (int) (y * 2.0f), 67) - 0.5f;
-                   const auto v = 0.80f + 0.19f * glow + 0.008f * grain;
+                   const auto v = 0.84f + 0.16f * glow + 0.008f * grain;
                    return Rgba { v, v * 0.985f, v * 0.945f, 1.0f };
                });
 
@@ -200,7 +200,7 @@ void NeedleMeter::paintScale (juce::Graphics& g) const
     // Minus and plus at the ends of the scale.
     const auto signs = Typesetter::medium (30.0f);
     g.setColour (ink);
-    g.fillPath (Typesetter::line (signs, juce::String::charToString (0x2212), along (minGain, r + 30.0f) + juce::Point<float> (-25.0f, 0.0f)));
+    g.fillPath (Typesetter::line (signs, juce::String::charToString (0x2212), along (minGain, r + 30.0f) + juce::Point<float> (-2.0f, 25.0f)));
     g.setColour (red);
     g.fillPath (Typesetter::line (signs, "+", along (maxGain, r + 30.0f)));
 

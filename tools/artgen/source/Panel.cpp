@@ -179,8 +179,8 @@ void paintPanelSurface (juce::Image& image, Skin skin)
 
     if (skin == Skin::vintage)
     {
-        paintHandle (image, 130.0f, 140.0f, 460.0f);
-        paintHandle (image, w - 118.0f, 140.0f, 460.0f);
+        paintHandle (image, 112.0f, 140.0f, 460.0f);
+        paintHandle (image, w - 100.0f, 140.0f, 460.0f);
         return;
     }
 

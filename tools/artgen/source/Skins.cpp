@@ -59,7 +59,7 @@ std::unique_ptr<KnobPainter> makeKnob (Control control, Skin skin)
             return vintage ? makeBakeliteKnob (16.0f, 8) : makeMachinedKnob (16.0f, 24);
         case Control::meter:
         case Control::pad:
-            return vintage ? makePointerKnob (47.0f) : makeMachinedKnob (31.0f, 36);
+            return vintage ? makePointerKnob (52.0f) : makeMachinedKnob (31.0f, 36);
         case Control::none:
         case Control::threshold:
         case Control::overload:
