@@ -33,7 +33,8 @@ struct Embedded
     Kind kind;
 };
 
-#define PICTURE(id, w, h, c, r, k) Embedded { #id, BinaryData::id, BinaryData::id##Size, w, h, c, r, k }
+#define PICTURE(id, w, h, c, r, k) \
+    Embedded { #id, BinaryData::id, BinaryData::id##Size, w, h, c, r, k }
 
 const Embedded table[] {
     PICTURE (Basebase_png, 3000, 600, 1, 1, Kind::picture),
@@ -123,8 +124,7 @@ int largestDifference (const juce::Image& a, juce::Rectangle<int> areaA, const j
         {
             const auto p = a.getPixelAt (areaA.getX() + x, areaA.getY() + y);
             const auto q = b.getPixelAt (originB.x + x, originB.y + y);
-            worst = std::max ({ worst, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+            worst = std::max ({ worst, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
         }
     }
     return worst;
@@ -176,8 +176,7 @@ TEST_P (EmbeddedStrip, ChangesFromFirstToLastFrame)
         EXPECT_TRUE (framesDiffer (e, 0, 1)) << e.name << ": the first step off the minimum must show";
 }
 
-INSTANTIATE_TEST_SUITE_P (ResourceTable, EmbeddedStrip,
-                          testing::ValuesIn (ofKinds ({ Kind::strip, Kind::selector, Kind::needle, Kind::lampStrip })), nameOf);
+INSTANTIATE_TEST_SUITE_P (ResourceTable, EmbeddedStrip, testing::ValuesIn (ofKinds ({ Kind::strip, Kind::selector, Kind::needle, Kind::lampStrip })), nameOf);
 
 class EmbeddedMask : public testing::TestWithParam<Embedded>
 {

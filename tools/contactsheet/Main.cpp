@@ -24,7 +24,10 @@ using namespace artgen;
 class ArtworkFolder
 {
 public:
-    explicit ArtworkFolder (juce::File folderToUse) : folder (std::move (folderToUse)) {}
+    explicit ArtworkFolder (juce::File folderToUse)
+        : folder (std::move (folderToUse))
+    {
+    }
 
     juce::Image get (const Resource& resource) const
     {
@@ -90,8 +93,7 @@ juce::Image composePanel (const ArtworkFolder& art, Skin skin, PanelState state)
             g.saveState();
             if (mask != nullptr)
                 g.reduceClipRegion (art.get (*mask), juce::AffineTransform::translation (bounds.getPosition().toFloat()));
-            g.drawImage (art.get (strip), bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(),
-                         cell.getX(), cell.getY(), bounds.getWidth(), bounds.getHeight(), false);
+            g.drawImage (art.get (strip), bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), cell.getX(), cell.getY(), bounds.getWidth(), bounds.getHeight(), false);
             g.restoreState();
         };
 
@@ -241,13 +243,17 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    auto ok = write (contactSheet (art, [] (const Resource&) { return true; }), out.getChildFile ("contact-sheet.png"));
-    ok = write (contactSheet (art, [] (const Resource& r) { return r.kind == Kind::chrome && r.width < 1000; }),
+    auto ok = write (contactSheet (art, [] (const Resource&)
+                                   { return true; }),
+                     out.getChildFile ("contact-sheet.png"));
+    ok = write (contactSheet (art, [] (const Resource& r)
+                              { return r.kind == Kind::chrome && r.width < 1000; }),
                 out.getChildFile ("contact-sheet-chrome.png"))
          && ok;
 
     const PanelState lively { true, needleFrameForGain (0.85f) };
-    juce::Image preview (juce::Image::ARGB, 1200, 2 * 240 + 8, true, juce::SoftwareImageType());
+    constexpr int previewWidth = 960, previewHeight = previewWidth / 5, gap = 6;
+    juce::Image preview (juce::Image::RGB, previewWidth, 2 * previewHeight + gap, true, juce::SoftwareImageType());
     juce::Graphics g (preview);
     g.fillAll (juce::Colour (0xff222222));
 
@@ -260,7 +266,7 @@ int main (int argc, char** argv)
             ok = write (panel.getClippedImage ({ part * 5625 / 10, 0, 750, 600 }),
                         out.getChildFile (juce::String ("panel-") + name + "-" + juce::String (part + 1) + ".png"))
                  && ok;
-        g.drawImageAt (reduce (composePanel (art, skin, lively), 1200, 240), 0, skin == Skin::vintage ? 0 : 248);
+        g.drawImageAt (reduce (composePanel (art, skin, lively), previewWidth, previewHeight), 0, skin == Skin::vintage ? 0 : previewHeight + gap);
     }
     ok = write (preview, out.getChildFile ("skins-preview.png")) && ok;
 

@@ -30,7 +30,11 @@ namespace
     }
 } // namespace
 
-SkinArtwork::SkinArtwork (Skin skinToUse) : skin (skinToUse), panel (paintBackground (skinToUse)) {}
+SkinArtwork::SkinArtwork (Skin skinToUse)
+    : skin (skinToUse)
+    , panel (paintBackground (skinToUse))
+{
+}
 
 juce::Image SkinArtwork::frames (const Resource& resource, juce::Rectangle<int> origin, const FramePainter& paint) const
 {
@@ -45,33 +49,34 @@ juce::Image SkinArtwork::frames (const Resource& resource, juce::Rectangle<int> 
     return strip;
 }
 
+juce::Point<float> SkinArtwork::centreInFrame (Control control) const
+{
+    return controlCentre (control, skin) - controlBounds (control, skin).getPosition().toFloat();
+}
+
 juce::Image SkinArtwork::knobStrip (const Resource& resource) const
 {
     const auto knob = makeKnob (resource.control, skin);
-    const auto bounds = controlBounds (resource.control, skin);
-    const auto centre = controlCentre (resource.control, skin) - bounds.getPosition().toFloat();
-    return frames (resource, bounds, [&] (juce::Image& frame, int i)
+    const auto centre = centreInFrame (resource.control);
+    return frames (resource, controlBounds (resource.control, skin), [&] (juce::Image& frame, int i)
                    { knob->paint (frame, centre, knobAngle ((float) i / (float) (knobFrames - 1))); });
 }
 
 juce::Image SkinArtwork::selectorStrip (const Resource& resource) const
 {
     const auto knob = makeKnob (resource.control, skin);
-    const auto bounds = controlBounds (resource.control, skin);
-    const auto centre = controlCentre (resource.control, skin) - bounds.getPosition().toFloat();
-    return frames (resource, bounds, [&] (juce::Image& frame, int row)
+    const auto centre = centreInFrame (resource.control);
+    return frames (resource, controlBounds (resource.control, skin), [&] (juce::Image& frame, int row)
                    {
                        for (int value = 0; value < 3; ++value)
                            if (selectorRowForValue (skin, resource.control, value) == row)
-                               knob->paint (frame, centre, selectorAngle (value));
-                   });
+                               knob->paint (frame, centre, selectorAngle (value)); });
 }
 
 juce::Image SkinArtwork::knobMask (const Resource& resource) const
 {
     auto mask = makeCanvas (resource.width, resource.height);
-    const auto bounds = controlBounds (resource.control, skin);
-    paintDiscMask (mask, controlCentre (resource.control, skin) - bounds.getPosition().toFloat(), makeKnob (resource.control, skin)->reach());
+    paintDiscMask (mask, centreInFrame (resource.control), makeKnob (resource.control, skin)->reach());
     return mask;
 }
 
@@ -79,14 +84,14 @@ juce::Image SkinArtwork::needleStrip (const Resource& resource) const
 {
     const NeedleMeter meter (skin, panel);
     const auto cell = controlBounds (Control::vuMeter, skin).withSize (resource.frameWidth(), resource.frameHeight());
-    return frames (resource, cell, [&] (juce::Image& frame, int i) { meter.paintCell (frame, gainForNeedleFrame (i)); });
+    return frames (resource, cell, [&] (juce::Image& frame, int i)
+                   { meter.paintCell (frame, gainForNeedleFrame (i)); });
 }
 
 juce::Image SkinArtwork::lampStrip (const Resource& resource) const
 {
-    const auto bounds = controlBounds (resource.control, skin);
-    const auto centre = lampCentre (skin, resource.control) - bounds.getPosition().toFloat();
-    return frames (resource, bounds, [&] (juce::Image& frame, int i)
+    const auto centre = centreInFrame (resource.control);
+    return frames (resource, controlBounds (resource.control, skin), [&] (juce::Image& frame, int i)
                    { paintLampLens (frame, skin, resource.control, centre, i == 6); });
 }
 

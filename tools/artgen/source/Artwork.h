@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Meters.h"
 
+#include <functional>
 #include <memory>
 
 /** Renders every picture of one skin. The background is painted once; every
@@ -24,6 +25,7 @@ private:
     using FramePainter = std::function<void (juce::Image& frame, int index)>;
 
     juce::Image frames (const Resource& resource, juce::Rectangle<int> origin, const FramePainter& paint) const;
+    juce::Point<float> centreInFrame (Control control) const;
     juce::Image knobStrip (const Resource& resource) const;
     juce::Image selectorStrip (const Resource& resource) const;
     juce::Image knobMask (const Resource& resource) const;

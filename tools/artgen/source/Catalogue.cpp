@@ -111,9 +111,7 @@ juce::Rectangle<int> controlBounds (Control control, Skin skin)
 
 const std::vector<Control>& editorControls()
 {
-    static const std::vector<Control> order { Control::hpf, Control::input, Control::meter, Control::mix,
-                                              Control::output, Control::pad, Control::release, Control::slope,
-                                              Control::outTrim, Control::threshold, Control::overload, Control::vuMeter };
+    static const std::vector<Control> order { Control::hpf, Control::input, Control::meter, Control::mix, Control::output, Control::pad, Control::release, Control::slope, Control::outTrim, Control::threshold, Control::overload, Control::vuMeter };
     return order;
 }
 

@@ -26,8 +26,7 @@ namespace
         {
             const auto a0 = pi / 3.0f * (float) i - pi / 2.0f, a1 = a0 + pi / 3.0f;
             juce::Path facet;
-            facet.addTriangle (centre, centre + juce::Point<float> (std::cos (a0), std::sin (a0)) * radius,
-                               centre + juce::Point<float> (std::cos (a1), std::sin (a1)) * radius);
+            facet.addTriangle (centre, centre + juce::Point<float> (std::cos (a0), std::sin (a0)) * radius, centre + juce::Point<float> (std::cos (a1), std::sin (a1)) * radius);
             g.setColour (i == 0 ? coral : cream.withAlpha (alphas[i]));
             g.fillPath (facet);
         }
@@ -289,13 +288,19 @@ juce::Image renderChrome (const Resource& resource)
         { "KXIconManual.png", manualIcon },
         { "KXIconAbout.png", aboutIcon },
         { "KXIconX.png", closeIcon },
-        { "KXIconArrowUp.png", [] (juce::Image& i) { arrowIcon (i, true); } },
-        { "KXIconArrowDown.png", [] (juce::Image& i) { arrowIcon (i, false); } },
-        { "KXHeaderIconHeartOutline.png", [] (juce::Image& i) { heartIcon (i, false); } },
-        { "KXHeaderIconHeartSolid.png", [] (juce::Image& i) { heartIcon (i, true); } },
+        { "KXIconArrowUp.png", [] (juce::Image& i)
+          { arrowIcon (i, true); } },
+        { "KXIconArrowDown.png", [] (juce::Image& i)
+          { arrowIcon (i, false); } },
+        { "KXHeaderIconHeartOutline.png", [] (juce::Image& i)
+          { heartIcon (i, false); } },
+        { "KXHeaderIconHeartSolid.png", [] (juce::Image& i)
+          { heartIcon (i, true); } },
         { "KXHeaderUpdateNotification.png", updateNotice },
-        { "KXHeaderAdvancedOn.png", [] (juce::Image& i) { skinSwitch (i, true); } },
-        { "KXHeaderAdvancedOff.png", [] (juce::Image& i) { skinSwitch (i, false); } },
+        { "KXHeaderAdvancedOn.png", [] (juce::Image& i)
+          { skinSwitch (i, true); } },
+        { "KXHeaderAdvancedOff.png", [] (juce::Image& i)
+          { skinSwitch (i, false); } },
         { "KXHeaderPresetBG.png", presetBackground },
     };
 

@@ -30,18 +30,14 @@ namespace
     {
     public:
         BakeliteKnob (float radiusToUse, int flutesToUse)
-            : radius (radiusToUse), capRadius (radiusToUse * 0.66f), flutes (flutesToUse), small (radiusToUse < 40.0f)
+            : radius (radiusToUse)
+            , capRadius (radiusToUse * 0.66f)
+            , flutes (flutesToUse)
+            , small (radiusToUse < 40.0f)
         {
         }
 
         float reach() const override { return radius; }
-
-        void paint (juce::Image& image, juce::Point<float> centre, float angle) const override
-        {
-            const auto samples = radius > 80.0f ? 2 : 3;
-            shadeOver (image, boxAround (centre, radius), samples, [&] (float x, float y)
-                       { return sample (x - centre.x, y - centre.y, angle); });
-        }
 
     protected:
         float castHeight() const override { return radius * 0.13f; }
@@ -59,7 +55,7 @@ namespace
             return capRadius * (1.0f - 0.085f * notch);
         }
 
-        Rgba sample (float dx, float dy, float angle) const
+        Rgba sample (float dx, float dy, float angle) const override
         {
             const auto r = std::sqrt (dx * dx + dy * dy);
             if (r > radius)
@@ -113,8 +109,7 @@ namespace
             return 0.25f + 0.75f * smoothstep (capRadius * 0.92f - radius * 0.04f, capRadius * 0.98f + radius * 0.08f, q);
         }
 
-        Rgba capSample (float dx, float dy, float r, juce::Point<float> radial, float local, float rc,
-                        juce::Point<float> p, Vec3 view) const
+        Rgba capSample (float dx, float dy, float r, juce::Point<float> radial, float local, float rc, juce::Point<float> p, Vec3 view) const
         {
             // Outward direction of the fluted outline.
             const auto delta = 0.002f;
@@ -187,15 +182,12 @@ namespace
     class PointerKnob final : public KnobPainter
     {
     public:
-        explicit PointerKnob (float lengthToUse) : length (lengthToUse) {}
+        explicit PointerKnob (float lengthToUse)
+            : length (lengthToUse)
+        {
+        }
 
         float reach() const override { return length; }
-
-        void paint (juce::Image& image, juce::Point<float> centre, float angle) const override
-        {
-            shadeOver (image, boxAround (centre, length + 2.0f), 3, [&] (float x, float y)
-                       { return sample (x - centre.x, y - centre.y, angle); });
-        }
 
         void paintShadow (juce::Image& image, juce::Point<float> centre) const override
         {
@@ -212,7 +204,7 @@ namespace
             return smoothUnion (smoothUnion (body, bar, length * 0.14f), tail, length * 0.1f);
         }
 
-        Rgba sample (float dx, float dy, float angle) const
+        Rgba sample (float dx, float dy, float angle) const override
         {
             const auto p = unturned (dx, dy, angle);
             const auto d = distance (p);
@@ -252,22 +244,17 @@ namespace
     class MachinedKnob final : public KnobPainter
     {
     public:
-        MachinedKnob (float radiusToUse, int knurlsToUse) : radius (radiusToUse), knurls (knurlsToUse) {}
+        MachinedKnob (float radiusToUse, int knurlsToUse)
+            : radius (radiusToUse)
+            , knurls (knurlsToUse)
+        {
+        }
 
         float reach() const override { return radius; }
 
-        void paint (juce::Image& image, juce::Point<float> centre, float angle) const override
-        {
-            const auto samples = radius > 80.0f ? 2 : 3;
-            shadeOver (image, boxAround (centre, radius), samples, [&] (float x, float y)
-                       { return sample (x - centre.x, y - centre.y, angle); });
-        }
-
     protected:
         float castHeight() const override { return radius * 0.15f; }
-
-    private:
-        Rgba sample (float dx, float dy, float angle) const
+        Rgba sample (float dx, float dy, float angle) const override
         {
             const auto r = std::sqrt (dx * dx + dy * dy);
             if (r > radius)
@@ -304,6 +291,7 @@ namespace
             return lighting::shade (m, n, view, occlusion);
         }
 
+    private:
         Rgba topSample (float r, float phi, juce::Point<float> p, Vec3 view) const
         {
             // Spun finish: concentric tool marks and the bow-tie highlight they make.
@@ -335,6 +323,14 @@ namespace
     };
 } // namespace
 
+void KnobPainter::paint (juce::Image& image, juce::Point<float> centre, float angle) const
+{
+    // Large knobs have enough pixels per feature for four samples a pixel.
+    const auto samples = reach() > 80.0f ? 2 : 3;
+    shadeOver (image, boxAround (centre, reach() + 1.0f), samples, [&] (float x, float y)
+               { return sample (x - centre.x, y - centre.y, angle); });
+}
+
 void KnobPainter::paintShadow (juce::Image& image, juce::Point<float> centre) const
 {
     paintDiscShadow (image, centre, reach(), castHeight(), 0.8f);
@@ -352,8 +348,7 @@ void paintDiscShadow (juce::Image& image, juce::Point<float> centre, float radiu
                    const auto a1 = 1.0f - smoothstep (radius - soft, radius + soft * 1.3f, cast);
                    const auto a2 = 1.0f - smoothstep (radius - 0.5f, radius + 3.5f, contact);
                    const auto a = 1.0f - (1.0f - a1 * 0.55f * strength) * (1.0f - a2 * 0.6f * strength);
-                   return Rgba { 0.0f, 0.0f, 0.0f, a };
-               });
+                   return Rgba { 0.0f, 0.0f, 0.0f, a }; });
 }
 
 void paintDiscMask (juce::Image& image, juce::Point<float> centre, float radius)
@@ -361,8 +356,7 @@ void paintDiscMask (juce::Image& image, juce::Point<float> centre, float radius)
     shadeOver (image, boxAround (centre, radius + 2.0f), 3, [&] (float x, float y)
                {
                    const auto d = centre.getDistanceFrom ({ x, y });
-                   return Rgba { 1.0f, 1.0f, 1.0f, d < radius + 1.0f ? 1.0f : 0.0f };
-               });
+                   return Rgba { 1.0f, 1.0f, 1.0f, d < radius + 1.0f ? 1.0f : 0.0f }; });
 }
 
 std::unique_ptr<KnobPainter> makeBakeliteKnob (float radius, int flutes)

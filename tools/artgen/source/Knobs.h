@@ -14,7 +14,7 @@ public:
     virtual ~KnobPainter() = default;
 
     /** Paints the knob turned to angle, centred on centre. */
-    virtual void paint (juce::Image& image, juce::Point<float> centre, float angle) const = 0;
+    void paint (juce::Image& image, juce::Point<float> centre, float angle) const;
 
     /** Paints the shadow the knob throws on the panel; it does not turn with the knob. */
     virtual void paintShadow (juce::Image& image, juce::Point<float> centre) const;
@@ -23,6 +23,10 @@ public:
     virtual float reach() const = 0;
 
 protected:
+    /** The knob's colour at an offset from its centre when turned to angle
+        (transparent outside it). */
+    virtual Rgba sample (float dx, float dy, float angle) const = 0;
+
     /** Height above the panel the shadow is cast from, and how soft it is. */
     virtual float castHeight() const { return reach() * 0.22f; }
 };

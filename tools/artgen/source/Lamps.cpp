@@ -53,14 +53,7 @@ namespace
         else
             n = tiltedNormal (dx, dy, 0.9f * u); // domed LED lens
 
-        Material glass;
-        glass.albedo = lamp.dark;
-        glass.ambient = 0.7f;
-        glass.diffuse = 0.5f;
-        glass.reflectance = 0.07f;
-        glass.reflection = 1.2f;
-        glass.gloss = 120.0f;
-        glass.highlight = 0.9f;
+        const auto glass = Material::make (lamp.dark, 0.7f, 0.5f, 0.07f, 1.2f, 120.0f, 0.9f);
 
         auto c = lighting::shade (glass, n, view);
         if (lit)
@@ -118,7 +111,8 @@ void paintLampHousing (juce::Image& panel, Skin skin, Control lamp)
     const auto c = lampCentre (skin, lamp);
     paintDiscShadow (panel, c, g.bezel, g.bezel * 0.25f, 0.9f);
     const auto box = juce::Rectangle<float> (c.x - g.bezel - 2, c.y - g.bezel - 2, g.bezel * 2 + 4, g.bezel * 2 + 4).getSmallestIntegerContainer();
-    shadeOver (panel, box, 3, [&] (float x, float y) { return bezelSample (skin, g, x - c.x, y - c.y); });
+    shadeOver (panel, box, 3, [&] (float x, float y)
+               { return bezelSample (skin, g, x - c.x, y - c.y); });
     paintLampLens (panel, skin, lamp, c, false);
 }
 
@@ -135,8 +129,7 @@ void paintLampLens (juce::Image& image, Skin skin, Control lamp, juce::Point<flo
                    {
                        const auto r = centre.getDistanceFrom ({ x, y });
                        const auto a = std::exp (-std::max (0.0f, r - g.lens) / (g.bezel * 0.28f)) * 0.55f * (1.0f - smoothstep (reach - 4.0f, reach, r));
-                       return g.warm.withAlpha (a);
-                   });
+                       return g.warm.withAlpha (a); });
     }
 
     shadeOver (image, box, 3, [&] (float x, float y)
@@ -144,7 +137,6 @@ void paintLampLens (juce::Image& image, Skin skin, Control lamp, juce::Point<flo
                    const auto dx = x - centre.x, dy = y - centre.y;
                    if (dx * dx + dy * dy > (g.lens + 0.5f) * (g.lens + 0.5f))
                        return Rgba {};
-                   return lensSample (skin, g, dx, dy, lit);
-               });
+                   return lensSample (skin, g, dx, dy, lit); });
 }
 } // namespace artgen

@@ -112,7 +112,8 @@ namespace
         const auto size = numberSize (reach);
         const auto labelRadius = inner + major + 5.0f + size * 0.78f;
         const auto width = std::max (2.2f, reach * 0.022f);
-        const auto position = [&] (double v) { return (float) ((v - dial.min) / (dial.max - dial.min)); };
+        const auto position = [&] (double v)
+        { return (float) ((v - dial.min) / (dial.max - dial.min)); };
 
         for (auto v = dial.min; v <= dial.max + 1.0e-6; v += dial.minorStep)
         {

@@ -2,82 +2,31 @@
 
 namespace artgen
 {
-Material Material::bakelite()
+Material Material::make (Rgba albedo, float ambient, float diffuse, float reflectance, float reflection, float gloss, float highlight, Rgba metalTint)
 {
     Material m;
-    m.albedo = { 0.032f, 0.030f, 0.028f, 1.0f };
-    m.ambient = 0.5f;
-    m.diffuse = 0.9f;
-    m.reflectance = 0.045f;
-    m.reflection = 1.0f;
-    m.gloss = 90.0f;
-    m.highlight = 0.55f;
+    m.albedo = albedo;
+    m.ambient = ambient;
+    m.diffuse = diffuse;
+    m.reflectance = reflectance;
+    m.reflection = reflection;
+    m.gloss = gloss;
+    m.highlight = highlight;
+    m.metalTint = metalTint;
     return m;
 }
 
-Material Material::satinBakelite()
-{
-    auto m = bakelite();
-    m.reflectance = 0.03f;
-    m.gloss = 30.0f;
-    m.highlight = 0.2f;
-    return m;
-}
+Material Material::bakelite() { return make ({ 0.032f, 0.030f, 0.028f, 1.0f }, 0.5f, 0.9f, 0.045f, 1.0f, 90.0f, 0.55f); }
 
-Material Material::chrome()
-{
-    Material m;
-    m.albedo = Rgba::grey (0.03f);
-    m.ambient = 0.2f;
-    m.diffuse = 0.2f;
-    m.reflectance = 0.75f;
-    m.reflection = 1.0f;
-    m.gloss = 140.0f;
-    m.highlight = 0.8f;
-    m.metalTint = { 0.92f, 0.94f, 0.97f, 1.0f };
-    return m;
-}
+Material Material::satinBakelite() { return make ({ 0.032f, 0.030f, 0.028f, 1.0f }, 0.5f, 0.9f, 0.03f, 1.0f, 30.0f, 0.2f); }
 
-Material Material::aluminium()
-{
-    Material m;
-    m.albedo = Rgba::grey (0.46f);
-    m.ambient = 0.55f;
-    m.diffuse = 0.5f;
-    m.reflectance = 0.45f;
-    m.reflection = 0.55f;
-    m.gloss = 24.0f;
-    m.highlight = 0.35f;
-    m.metalTint = { 0.93f, 0.94f, 0.96f, 1.0f };
-    return m;
-}
+Material Material::chrome() { return make (Rgba::grey (0.03f), 0.2f, 0.2f, 0.75f, 1.0f, 140.0f, 0.8f, { 0.92f, 0.94f, 0.97f, 1.0f }); }
 
-Material Material::brass()
-{
-    Material m;
-    m.albedo = { 0.30f, 0.21f, 0.08f, 1.0f };
-    m.ambient = 0.45f;
-    m.diffuse = 0.6f;
-    m.reflectance = 0.55f;
-    m.reflection = 0.8f;
-    m.gloss = 40.0f;
-    m.highlight = 0.5f;
-    m.metalTint = { 0.98f, 0.80f, 0.46f, 1.0f };
-    return m;
-}
+Material Material::aluminium() { return make (Rgba::grey (0.46f), 0.55f, 0.5f, 0.45f, 0.55f, 24.0f, 0.35f, { 0.93f, 0.94f, 0.96f, 1.0f }); }
 
-Material Material::paint (Rgba colour)
-{
-    Material m;
-    m.albedo = colour;
-    m.ambient = 0.62f;
-    m.diffuse = 0.45f;
-    m.reflectance = 0.02f;
-    m.reflection = 0.5f;
-    m.gloss = 12.0f;
-    m.highlight = 0.06f;
-    return m;
-}
+Material Material::brass() { return make ({ 0.30f, 0.21f, 0.08f, 1.0f }, 0.45f, 0.6f, 0.55f, 0.8f, 40.0f, 0.5f, { 0.98f, 0.80f, 0.46f, 1.0f }); }
+
+Material Material::paint (Rgba colour) { return make (colour, 0.62f, 0.45f, 0.02f, 0.5f, 12.0f, 0.06f); }
 
 namespace lighting
 {

@@ -9,14 +9,16 @@ namespace artgen
 {
 struct Material
 {
-    Rgba albedo;              // diffuse colour
-    float ambient = 0.3f;     // light reaching the surface from everywhere
-    float diffuse = 0.7f;     // share of the key light
+    Rgba albedo; // diffuse colour
+    float ambient = 0.3f; // light reaching the surface from everywhere
+    float diffuse = 0.7f; // share of the key light
     float reflectance = 0.04f; // reflectance facing the viewer (Fresnel F0)
-    float reflection = 1.0f;  // strength of environment reflections
-    float gloss = 60.0f;      // highlight sharpness
-    float highlight = 0.5f;   // highlight strength
+    float reflection = 1.0f; // strength of environment reflections
+    float gloss = 60.0f; // highlight sharpness
+    float highlight = 0.5f; // highlight strength
     Rgba metalTint { 1.0f, 1.0f, 1.0f, 1.0f }; // colour of reflections
+
+    static Material make (Rgba albedo, float ambient, float diffuse, float reflectance, float reflection, float gloss, float highlight, Rgba metalTint = { 1.0f, 1.0f, 1.0f, 1.0f });
 
     static Material bakelite();
     static Material satinBakelite();

@@ -41,8 +41,7 @@ void runInParallel (int count, Job&& job)
         pool.emplace_back ([&]
                            {
                                for (int i = next++; i < count; i = next++)
-                                   job (i);
-                           });
+                                   job (i); });
     for (auto& thread : pool)
         thread.join();
 }
@@ -70,7 +69,8 @@ int main (int argc, char** argv)
     }
 
     std::unique_ptr<artgen::SkinArtwork> skins[2];
-    runInParallel (2, [&] (int i) { skins[i] = std::make_unique<artgen::SkinArtwork> (i == 0 ? artgen::Skin::vintage : artgen::Skin::modern); });
+    runInParallel (2, [&] (int i)
+                   { skins[i] = std::make_unique<artgen::SkinArtwork> (i == 0 ? artgen::Skin::vintage : artgen::Skin::modern); });
 
     const auto& table = artgen::resources();
     std::atomic<bool> failed { false };
@@ -79,7 +79,8 @@ int main (int argc, char** argv)
     std::vector<const artgen::Resource*> order;
     for (auto& r : table)
         order.push_back (&r);
-    std::stable_sort (order.begin(), order.end(), [] (auto* a, auto* b) { return a->width * a->height > b->width * b->height; });
+    std::stable_sort (order.begin(), order.end(), [] (auto* a, auto* b)
+                      { return a->width * a->height > b->width * b->height; });
 
     runInParallel ((int) order.size(), [&] (int i)
                    {
@@ -93,8 +94,7 @@ int main (int argc, char** argv)
                        {
                            std::cerr << "halcyon-artgen: failed to write " << file.getFullPathName() << "\n";
                            failed = true;
-                       }
-                   });
+                       } });
 
     return failed ? 1 : 0;
 }

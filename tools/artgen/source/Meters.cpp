@@ -27,7 +27,8 @@ NeedleMeter::Geometry NeedleMeter::geometryFor (Skin skin)
 }
 
 NeedleMeter::NeedleMeter (Skin skinToUse, const juce::Image& background)
-    : skin (skinToUse), geometry (geometryFor (skinToUse))
+    : skin (skinToUse)
+    , geometry (geometryFor (skinToUse))
 {
     const auto cell = cellBounds (skin);
     face = background.getClippedImage (cell).createCopy();
@@ -65,8 +66,7 @@ void NeedleMeter::paintHousing (juce::Image& panel, Skin skin)
                    const auto d = roundedBoxDistance (flange, flangeCorner, x - offset.x, y - offset.y);
                    const auto contact = roundedBoxDistance (flange, flangeCorner, x, y);
                    const auto a = 0.5f * (1.0f - smoothstep (-6.0f, 16.0f, d)) + 0.3f * (1.0f - smoothstep (0.0f, 3.0f, contact));
-                   return Rgba::grey (0.0f, std::min (0.8f, a));
-               });
+                   return Rgba::grey (0.0f, std::min (0.8f, a)); });
 
     shadeOver (panel, flange.expanded (1.0f).getSmallestIntegerContainer(), 3, [&] (float x, float y)
                {
@@ -98,8 +98,7 @@ void NeedleMeter::paintHousing (juce::Image& panel, Skin skin)
                    auto m = vintage ? Material::bakelite() : Material::satinBakelite();
                    if (! vintage)
                        m.albedo = Rgba::grey (0.025f);
-                   return lighting::shade (m, n, view);
-               });
+                   return lighting::shade (m, n, view); });
 
     if (vintage)
     {
@@ -144,8 +143,7 @@ void NeedleMeter::paintFace (juce::Image& image) const
                    const auto glow = std::exp (-(ux * ux * 1.2f + (uy - 0.62f) * (uy - 0.62f) * 2.2f));
                    const auto grain = noise::hash ((int) (x * 2.0f), (int) (y * 2.0f), 67) - 0.5f;
                    const auto v = 0.84f + 0.16f * glow + 0.008f * grain;
-                   return Rgba { v, v * 0.985f, v * 0.945f, 1.0f };
-               });
+                   return Rgba { v, v * 0.985f, v * 0.945f, 1.0f }; });
 
     juce::Graphics g (image);
     g.reduceClipRegion (w.getSmallestIntegerContainer());
@@ -259,8 +257,7 @@ void NeedleMeter::paintOverlay (juce::Image& image) const
                    // A soft reflection in the glass.
                    const auto band = std::exp (-std::pow ((x * 0.55f + y - w.getY() - 20.0f) / 55.0f, 2.0f));
                    out = over (out, Rgba::grey (1.0f, band * (vintage ? 0.07f : 0.09f) * (1.0f - y / w.getBottom())));
-                   return out;
-               });
+                   return out; });
 }
 
 void NeedleMeter::paintCell (juce::Image& cell, double gain) const

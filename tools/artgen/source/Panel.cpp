@@ -20,15 +20,14 @@ namespace
         const auto mottle = noise::fbm (x / 90.0f, y / 90.0f, 3, 9) - 0.5f;
         const auto flake = noise::hash ((int) x, (int) y, 21) - 0.5f;
 
-        Material m;
-        m.albedo = { 0.245f + mottle * 0.03f, 0.275f + mottle * 0.03f, 0.295f + mottle * 0.025f, 1.0f };
-        m.ambient = 0.62f;
-        m.diffuse = 0.62f;
-        m.reflectance = 0.06f;
-        m.reflection = 0.55f;
-        m.gloss = 18.0f;
-        m.highlight = 0.10f;
-        m.metalTint = { 0.85f, 0.9f, 0.95f, 1.0f };
+        const auto m = Material::make ({ 0.245f + mottle * 0.03f, 0.275f + mottle * 0.03f, 0.295f + mottle * 0.025f, 1.0f },
+                                       0.62f,
+                                       0.62f,
+                                       0.06f,
+                                       0.55f,
+                                       18.0f,
+                                       0.10f,
+                                       { 0.85f, 0.9f, 0.95f, 1.0f });
         auto c = lighting::shade (m, n, lighting::viewFrom (x - 1500.0f, y - 300.0f, 4000.0f));
         return c + Rgba::grey (flake * 0.022f);
     }
@@ -62,8 +61,7 @@ namespace
     void paintRackSlot (juce::Image& image, juce::Point<float> centre, Skin skin)
     {
         const auto half = juce::Point<float> (22.0f, 11.0f);
-        shadeOver (image, juce::Rectangle<float> (centre - half * 1.3f, centre + half * 1.3f).getSmallestIntegerContainer(), 3,
-                   [&] (float x, float y)
+        shadeOver (image, juce::Rectangle<float> (centre - half * 1.3f, centre + half * 1.3f).getSmallestIntegerContainer(), 3, [&] (float x, float y)
                    {
                        // Rounded slot; its upper wall shades the inside.
                        const auto dx = std::max (0.0f, std::abs (x - centre.x) - (half.x - half.y));
@@ -72,8 +70,7 @@ namespace
                        if (d > 0.0f)
                            return Rgba::grey (1.0f, skin == Skin::vintage ? 0.12f * (1.0f - smoothstep (0.0f, 1.5f, d)) * (dy > 0 ? 1.0f : 0.0f) : 0.0f);
                        const auto depth = smoothstep (-half.y, half.y, dy);
-                       return Rgba::grey (0.02f + 0.05f * depth, 1.0f);
-                   });
+                       return Rgba::grey (0.02f + 0.05f * depth, 1.0f); });
     }
 
     void paintHandle (juce::Image& image, float x, float top, float bottom)
@@ -83,20 +80,17 @@ namespace
 
         // Shadow on the panel: the bar stands 40 px off it.
         const auto offset = lighting::shadowOffsetPerHeight() * 40.0f;
-        shadeOver (image, juce::Rectangle<float> (x - 60.0f, top - 40.0f, 140.0f, bottom - top + 120.0f).getSmallestIntegerContainer(), 1,
-                   [&] (float px, float py)
+        shadeOver (image, juce::Rectangle<float> (x - 60.0f, top - 40.0f, 140.0f, bottom - top + 120.0f).getSmallestIntegerContainer(), 1, [&] (float px, float py)
                    {
                        const auto sx = px - offset.x, sy = juce::jlimit (top, bottom, py - offset.y);
                        const auto d = std::sqrt ((sx - x) * (sx - x) + (py - offset.y - sy) * (py - offset.y - sy));
                        const auto a = (1.0f - smoothstep (radius - 10.0f, radius + 22.0f, d)) * 0.5f;
-                       return Rgba { 0.0f, 0.0f, 0.0f, a };
-                   });
+                       return Rgba { 0.0f, 0.0f, 0.0f, a }; });
 
         for (auto my : { top, bottom })
         {
             paintDiscShadow (image, { x, my }, mountRadius, 8.0f, 0.9f);
-            shadeOver (image, juce::Rectangle<float> (x - mountRadius - 2, my - mountRadius - 2, mountRadius * 2 + 4, mountRadius * 2 + 4).getSmallestIntegerContainer(), 3,
-                       [&] (float px, float py)
+            shadeOver (image, juce::Rectangle<float> (x - mountRadius - 2, my - mountRadius - 2, mountRadius * 2 + 4, mountRadius * 2 + 4).getSmallestIntegerContainer(), 3, [&] (float px, float py)
                        {
                            const auto dx = px - x, dy = py - my;
                            const auto r = std::sqrt (dx * dx + dy * dy);
@@ -104,21 +98,18 @@ namespace
                                return Rgba {};
                            const auto t = clamp01 ((r - mountRadius * 0.55f) / (mountRadius * 0.45f));
                            const auto n = tiltedNormal (dx, dy, t * 1.6f);
-                           return lighting::shade (Material::chrome(), n, lighting::viewFrom (dx, dy, 300.0f));
-                       });
+                           return lighting::shade (Material::chrome(), n, lighting::viewFrom (dx, dy, 300.0f)); });
         }
 
         // The bar: a chrome cylinder along the panel's height, rounded into the mounts.
-        shadeOver (image, juce::Rectangle<float> (x - radius - 2, top, radius * 2 + 4, bottom - top).getSmallestIntegerContainer(), 3,
-                   [&] (float px, float py)
+        shadeOver (image, juce::Rectangle<float> (x - radius - 2, top, radius * 2 + 4, bottom - top).getSmallestIntegerContainer(), 3, [&] (float px, float py)
                    {
                        const auto u = (px - x) / radius;
                        if (std::abs (u) > 1.0f)
                            return Rgba {};
                        const auto n = Vec3 { u, 0.0f, std::sqrt (std::max (0.0f, 1.0f - u * u)) };
                        const auto v = lighting::viewFrom (px - x, (py - 300.0f) * 0.3f, 600.0f);
-                       return lighting::shade (Material::chrome(), n, v);
-                   });
+                       return lighting::shade (Material::chrome(), n, v); });
     }
 } // namespace
 
@@ -126,8 +117,7 @@ void paintScrew (juce::Image& image, juce::Point<float> centre, float radius, fl
 {
     paintDiscShadow (image, centre, radius, radius * 0.25f, 0.8f);
     const auto c = std::cos (turn), s = std::sin (turn);
-    shadeOver (image, juce::Rectangle<float> (centre.x - radius - 2, centre.y - radius - 2, radius * 2 + 4, radius * 2 + 4).getSmallestIntegerContainer(), 3,
-               [&] (float x, float y)
+    shadeOver (image, juce::Rectangle<float> (centre.x - radius - 2, centre.y - radius - 2, radius * 2 + 4, radius * 2 + 4).getSmallestIntegerContainer(), 3, [&] (float x, float y)
                {
                    const auto dx = x - centre.x, dy = y - centre.y;
                    const auto r = std::sqrt (dx * dx + dy * dy);
@@ -154,8 +144,7 @@ void paintScrew (juce::Image& image, juce::Point<float> centre, float radius, fl
                    const auto sector = pi / 3.0f;
                    const auto hexRadius = radius * 0.36f / std::cos (std::fmod (std::abs (a), sector) - sector * 0.5f);
                    const auto hole = 1.0f - smoothstep (hexRadius - 0.7f, hexRadius + 0.7f, r);
-                   return mix (colour, Rgba::grey (0.015f), hole);
-               });
+                   return mix (colour, Rgba::grey (0.015f), hole); });
 }
 
 void paintPanelSurface (juce::Image& image, Skin skin)
@@ -163,7 +152,8 @@ void paintPanelSurface (juce::Image& image, Skin skin)
     const auto w = (float) image.getWidth(), h = (float) image.getHeight();
     shadeOver (image, image.getBounds(), 1, [&] (float x, float y)
                { return skin == Skin::vintage ? hammertone (x, y) : anodised (x, y); });
-    shadeOver (image, image.getBounds(), 1, [&] (float x, float y) { return edges (x, y, w, h); });
+    shadeOver (image, image.getBounds(), 1, [&] (float x, float y)
+               { return edges (x, y, w, h); });
 
     const float slotX[] { 52.0f, w - 52.0f };
     const float slotY[] { 62.0f, h - 62.0f };
@@ -190,14 +180,12 @@ void paintPanelSurface (juce::Image& image, Skin skin)
     {
         for (auto x : { axis - offset, axis + offset })
         {
-            shadeOver (image, juce::Rectangle<float> (x - 3.0f, 40.0f, 6.0f, h - 80.0f).getSmallestIntegerContainer(), 3,
-                       [&] (float px, float py)
+            shadeOver (image, juce::Rectangle<float> (x - 3.0f, 40.0f, 6.0f, h - 80.0f).getSmallestIntegerContainer(), 3, [&] (float px, float py)
                        {
                            const auto fade = smoothstep (40.0f, 70.0f, py) * (1.0f - smoothstep (h - 70.0f, h - 40.0f, py));
                            if (px < x - 1.0f || px > x + 1.5f)
                                return Rgba {};
-                           return px < x + 0.8f ? Rgba::grey (0.0f, 0.55f * fade) : Rgba::grey (1.0f, 0.07f * fade);
-                       });
+                           return px < x + 0.8f ? Rgba::grey (0.0f, 0.55f * fade) : Rgba::grey (1.0f, 0.07f * fade); });
         }
     }
 }
@@ -231,8 +219,7 @@ void paintBranding (juce::Image& image, Skin skin)
                        const auto nx = x - body.getX() < 4.0f ? -1.0f : (body.getRight() - x < 4.0f ? 1.0f : 0.0f);
                        const auto ny = y - body.getY() < 4.0f ? -1.0f : (body.getBottom() - y < 4.0f ? 1.0f : 0.0f);
                        const auto n = bevel > 0.0f ? tiltedNormal (nx, ny, bevel) : Vec3 { 0.0f, 0.0f, 1.0f };
-                       return lighting::shade (m, n, lighting::viewFrom (x - cx, (y - 137.0f) * 4.0f, 700.0f));
-                   });
+                       return lighting::shade (m, n, lighting::viewFrom (x - cx, (y - 137.0f) * 4.0f, 700.0f)); });
         for (auto sx : { plate.getX() + 16.0f, plate.getRight() - 16.0f })
             paintScrew (image, { sx, plate.getCentreY() }, 7.0f, 0.8f, Skin::vintage);
 

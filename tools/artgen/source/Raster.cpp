@@ -13,7 +13,8 @@ Rgba over (Rgba a, Rgba b)
     if (outA <= 0.0f)
         return {};
 
-    const auto blend = [&] (float x, float y) { return (y * b.a + x * a.a * (1.0f - b.a)) / outA; };
+    const auto blend = [&] (float x, float y)
+    { return (y * b.a + x * a.a * (1.0f - b.a)) / outA; };
     return { blend (a.r, b.r), blend (a.g, b.g), blend (a.b, b.b), outA };
 }
 

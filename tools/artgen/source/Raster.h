@@ -88,8 +88,7 @@ void shadeOver (juce::Image& image, juce::Rectangle<int> area, int n, Fn&& fn)
     if (area.isEmpty())
         return;
 
-    juce::Image::BitmapData data (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                                  juce::Image::BitmapData::readWrite);
+    juce::Image::BitmapData data (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Image::BitmapData::readWrite);
     const auto weight = 1.0f / (float) (n * n);
 
     for (int py = 0; py < area.getHeight(); ++py)

@@ -11,7 +11,7 @@ namespace artgen
 {
 struct Ink
 {
-    juce::Colour paint;  // legends
+    juce::Colour paint; // legends
     juce::Colour accent; // red zones and the 0 mark
     bool engraved = false;
 

@@ -59,8 +59,7 @@ float Typesetter::capHeight (const juce::Font& font)
     return glyphs.getBoundingBox (0, -1, true).getHeight();
 }
 
-juce::Path Typesetter::line (const juce::Font& font, const juce::String& text, juce::Point<float> anchor,
-                             juce::Justification justification)
+juce::Path Typesetter::line (const juce::Font& font, const juce::String& text, juce::Point<float> anchor, juce::Justification justification)
 {
     const auto cap = capHeight (font);
     const auto advance = width (font, text);

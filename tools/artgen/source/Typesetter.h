@@ -18,8 +18,7 @@ public:
 
     /** Outline of a line of text whose cap height is centred on anchor's y and
         which is placed horizontally by justification (left, centred or right). */
-    static juce::Path line (const juce::Font& font, const juce::String& text, juce::Point<float> anchor,
-                            juce::Justification justification = juce::Justification::centred);
+    static juce::Path line (const juce::Font& font, const juce::String& text, juce::Point<float> anchor, juce::Justification justification = juce::Justification::centred);
 
     /** Advance width of a line of text. */
     static float width (const juce::Font& font, const juce::String& text);
