@@ -49,6 +49,27 @@ juce::Image SkinArtwork::frames (const Resource& resource, juce::Rectangle<int> 
     return strip;
 }
 
+juce::Image SkinArtwork::withControlsAtRest() const
+{
+    auto image = panel.createCopy();
+    for (auto control : editorControls())
+    {
+        if (auto knob = makeKnob (control, skin))
+        {
+            const auto selector = control == Control::meter || control == Control::pad;
+            const auto angle = selector ? selectorAngle (0) : knobAngle ((float) defaultKnobFrame (control) / (float) (knobFrames - 1));
+            knob->paint (image, controlCentre (control, skin), angle);
+        }
+    }
+
+    const auto* needle = findResource (Kind::needleStrip, skin, Control::vuMeter);
+    const auto cell = controlBounds (Control::vuMeter, skin).withSize (needle->frameWidth(), needle->frameHeight());
+    auto rest = panel.getClippedImage (cell).createCopy();
+    NeedleMeter (skin, panel).paintCell (rest, gainForNeedleFrame (0));
+    juce::Graphics (image).drawImageAt (rest, cell.getX(), cell.getY());
+    return image;
+}
+
 juce::Point<float> SkinArtwork::centreInFrame (Control control) const
 {
     return controlCentre (control, skin) - controlBounds (control, skin).getPosition().toFloat();
@@ -107,7 +128,7 @@ juce::Image SkinArtwork::render (const Resource& resource) const
     switch (resource.kind)
     {
         case Kind::background:
-            return panel;
+            return withControlsAtRest();
         case Kind::knobStrip:
             return knobStrip (resource);
         case Kind::knobMask:

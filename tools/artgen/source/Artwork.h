@@ -6,17 +6,17 @@
 #include <functional>
 #include <memory>
 
-/** Renders every picture of one skin. The background is painted once; every
-    film-strip frame starts as the background under its control, so frames
-    and background always agree pixel for pixel. */
+/** Renders every picture of one skin. The bare panel is painted once; every
+    film-strip frame starts as the panel under its control, so frames and
+    background always agree pixel for pixel. The background picture is the
+    panel with each control at its default setting, which the frames cover
+    completely (or, for masked controls, wherever the mask lets them). */
 namespace artgen
 {
 class SkinArtwork
 {
 public:
     explicit SkinArtwork (Skin skin);
-
-    const juce::Image& background() const { return panel; }
 
     /** Renders a resource of this skin (background, strips, masks, lamps). */
     juce::Image render (const Resource& resource) const;
@@ -32,6 +32,8 @@ private:
     juce::Image needleStrip (const Resource& resource) const;
     juce::Image lampStrip (const Resource& resource) const;
     juce::Image lampLit (const Resource& resource) const;
+
+    juce::Image withControlsAtRest() const;
 
     Skin skin;
     juce::Image panel;
