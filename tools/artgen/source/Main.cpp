@@ -20,13 +20,6 @@ bool writePng (const juce::Image& image, const juce::File& file)
     if (! juce::PNGImageFormat().writeImageToStream (image, out))
         return false;
 
-    // Leave an identical file untouched so that its time stamp stays put.
-    if (file.existsAsFile() && file.getSize() == (juce::int64) out.getDataSize())
-    {
-        juce::MemoryBlock existing;
-        if (file.loadFileAsData (existing) && existing == out.getMemoryBlock())
-            return true;
-    }
     return file.replaceWithData (out.getData(), out.getDataSize());
 }
 
