@@ -133,8 +133,10 @@ void NeedleMeter::paintFace (juce::Image& image) const
                        const auto stain = noise::fbm (x / 60.0f, y / 60.0f, 4, 61) - 0.5f;
                        const auto grain = noise::hash ((int) (x * 2.0f), (int) (y * 2.0f), 63) - 0.5f;
                        const auto fibre = noise::value (x / 9.0f, y / 1.6f, 65) - 0.5f;
+                       // A warm lamp behind the face lights its lower middle.
+                       const auto lamp = std::exp (-(ux * ux * 1.6f + (uy - 0.75f) * (uy - 0.75f) * 3.0f));
                        Rgba paper { 0.955f, 0.905f, 0.745f, 1.0f };
-                       paper = paper * (1.0f - 0.16f * edge + 0.05f * stain + 0.02f * grain + 0.015f * fibre);
+                       paper = paper * (0.95f - 0.16f * edge + 0.08f * lamp + 0.05f * stain + 0.02f * grain + 0.015f * fibre);
                        paper.b -= 0.06f * edge;
                        return paper;
                    }

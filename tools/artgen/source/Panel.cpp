@@ -11,10 +11,10 @@ namespace
     /** Hammertone: enamel sprayed so that it dries into shallow dimples with a metallic sheen. */
     Rgba hammertone (float x, float y)
     {
-        const auto big = noise::dimpleSlope (x / 9.0f, y / 9.0f, 0.09f, 3);
+        const auto big = noise::dimpleSlope (x / 10.0f, y / 10.0f, 0.13f, 3);
         const auto fine = noise::dimpleSlope (x / 3.6f, y / 3.6f, 0.12f, 5);
-        const auto dx = big.x * 0.13f + fine.x * 0.05f;
-        const auto dy = big.y * 0.13f + fine.y * 0.05f;
+        const auto dx = big.x * 0.14f + fine.x * 0.03f;
+        const auto dy = big.y * 0.14f + fine.y * 0.03f;
         const auto n = Vec3 { dx, dy, 1.0f }.normalised();
 
         const auto mottle = noise::fbm (x / 90.0f, y / 90.0f, 3, 9) - 0.5f;
