@@ -301,7 +301,7 @@ juce::Result Renderer::render (const RenderOptions& options, RenderSummary& summ
     summary.inputPeakDb = toDb (inputPeak);
     summary.outputPeakDb = toDb (outputPeak);
     if (meterShowsGainReduction)
-        summary.deepestGainReductionDb = -toDb (deepestMeter);
+        summary.deepestGainReductionDb = juce::jmax (0.0f, 0.0f - toDb (deepestMeter)); // no "-0.0" when idle
     const auto seconds = (double) length / sampleRate;
     summary.realTimeFactor = processingTime.count() > 0.0 ? seconds / processingTime.count() : 0.0;
     summary.parameterValues = describeParameters (processor);
