@@ -240,32 +240,51 @@ TEST_P (HostedPluginTest, AcceptsMonoMonoStereoAndStereoLayoutsOnly)
 
 TEST_P (HostedPluginTest, ProcessesAudioExactlyLikeTheProcessorRunDirectly)
 {
-    auto instance = load();
-    ASSERT_NE (instance, nullptr);
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const std::pair<juce::AudioChannelSet, juce::AudioChannelSet> layouts[] = { { stereo, stereo }, { mono, stereo }, { mono, mono } };
 
-    // Drive it into gain reduction: the default settings with INPUT at -10 dB.
-    constexpr float hotInput = 0.8f;
-    findParameter (*instance, "Input")->setValueNotifyingHost (hotInput);
+    for (const auto& [in, out] : layouts)
+    {
+        // LV2 ports are fixed at stereo in, stereo out when the bundle is written.
+        if (isLv2 (GetParam()) && in != stereo)
+            continue;
 
-    HalcyonC480Processor direct;
-    direct.getParameterTree().getParameter (ParamIDs::input)->setValueNotifyingHost (hotInput);
+        SCOPED_TRACE ((in.getDescription() + " -> " + out.getDescription()).toStdString());
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
 
-    const auto input = drumLikeSignal (2, 48000);
-    const auto hosted = run (*instance, input);
-    const auto expected = run (direct, input);
+        auto instance = load();
+        ASSERT_NE (instance, nullptr);
+        ASSERT_TRUE (instance->setBusesLayout (layout));
 
-    double maxDifference = 0.0, energyIn = 0.0, energyOut = 0.0;
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-        {
-            maxDifference = juce::jmax (maxDifference, (double) std::abs (hosted.getSample (c, i) - expected.getSample (c, i)));
-            energyIn += juce::square ((double) input.getSample (c, i));
-            energyOut += juce::square ((double) hosted.getSample (c, i));
-        }
+        HalcyonC480Processor direct;
+        ASSERT_TRUE (direct.setBusesLayout (layout));
 
-    EXPECT_GT (energyOut, 0.0);
-    EXPECT_NE (energyOut, energyIn);
-    EXPECT_LE (maxDifference, 1.0e-6);
+        // Drive it into gain reduction: the default settings with INPUT at -10 dB.
+        constexpr float hotInput = 0.8f;
+        findParameter (*instance, "Input")->setValueNotifyingHost (hotInput);
+        direct.getParameterTree().getParameter (ParamIDs::input)->setValueNotifyingHost (hotInput);
+
+        const auto channels = juce::jmax (in.size(), out.size());
+        const auto input = drumLikeSignal (channels, 48000);
+        const auto hosted = run (*instance, input);
+        const auto expected = run (direct, input);
+
+        double maxDifference = 0.0, energyIn = 0.0, energyOut = 0.0;
+        for (int c = 0; c < out.size(); ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+            {
+                maxDifference = juce::jmax (maxDifference, (double) std::abs (hosted.getSample (c, i) - expected.getSample (c, i)));
+                energyIn += juce::square ((double) input.getSample (c, i));
+                energyOut += juce::square ((double) hosted.getSample (c, i));
+            }
+
+        EXPECT_GT (energyOut, 0.0);
+        EXPECT_NE (energyOut, energyIn);
+        EXPECT_LE (maxDifference, 1.0e-6);
+    }
 }
 
 TEST_P (HostedPluginTest, StateSavedByOneInstanceRestoresIntoAnother)
