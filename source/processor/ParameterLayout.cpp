@@ -7,8 +7,7 @@ juce::ParameterID idFor (const char* id)
     return { id, ParamIDs::versionHint };
 }
 
-std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name, float start, float end,
-                                                      float step, float defaultValue, const char* label)
+std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name, float start, float end, float step, float defaultValue, const char* label)
 {
     return std::make_unique<juce::AudioParameterFloat> (idFor (id),
                                                         name,

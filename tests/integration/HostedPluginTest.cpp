@@ -314,5 +314,6 @@ INSTANTIATE_TEST_SUITE_P (Formats,
                           HostedPluginTest,
                           testing::Values (HostedFormat { "VST3", makeVst3, HALCYON_VST3_BUNDLE },
                                            HostedFormat { "LV2", makeLv2, HALCYON_LV2_BUNDLE }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& info)
+                          { return std::string (info.param.name); });
 } // namespace

@@ -66,10 +66,12 @@ TEST_F (RenderToolTest, CompressesARecordingAndReportsWhatItDid)
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     for (const auto* field : { "input peak", "output peak", "deepest GR", "real-time factor", "Input -10.0 dB" })
-        EXPECT_TRUE (run.output.contains (field)) << field << "\n" << run.output;
+        EXPECT_TRUE (run.output.contains (field)) << field << "\n"
+                                                  << run.output;
 
     const auto gr = run.output.fromFirstOccurrenceOf ("deepest GR", false, false).trim().getFloatValue();
-    EXPECT_GT (gr, 1.0f) << "INPUT -10 must show gain reduction\n" << run.output;
+    EXPECT_GT (gr, 1.0f) << "INPUT -10 must show gain reduction\n"
+                         << run.output;
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> in (wav.createReaderFor (new juce::FileInputStream (input), true));
@@ -93,7 +95,8 @@ TEST_F (RenderToolTest, FactoryPresetSetsItsValuesAndSettingsOverrideThem)
     const auto run = runTool ({ input.getFullPathName(), output.getFullPathName(), "--preset", "Drum Destroyer", "--set", "MIX=50" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     for (const auto* field : { "preset          Drum Destroyer", "Input -34.3 dB", "Slope 1.78", "Mismatch 100", "Pad 2", "Mode On", "Mix 50 %" })
-        EXPECT_TRUE (run.output.contains (field)) << field << "\n" << run.output;
+        EXPECT_TRUE (run.output.contains (field)) << field << "\n"
+                                                  << run.output;
 
     const auto listing = runTool ({ "--list-presets" });
     EXPECT_EQ (listing.exitCode, 0);
@@ -109,7 +112,8 @@ TEST_F (RenderToolTest, LayoutsDecideTheOutputChannels)
     {
         const auto output = folder.getChildFile (juce::String (layout) + ".wav");
         const auto run = runTool ({ input.getFullPathName(), output.getFullPathName(), "--layout", layout, "--mode", "vintage" });
-        ASSERT_EQ (run.exitCode, 0) << layout << "\n" << run.output;
+        ASSERT_EQ (run.exitCode, 0) << layout << "\n"
+                                    << run.output;
 
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatReader> out (wav.createReaderFor (new juce::FileInputStream (output), true));
@@ -159,7 +163,8 @@ TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndKeepsAnExistingOutput)
         const auto run = runTool (c.arguments);
         EXPECT_NE (run.exitCode, 0);
         EXPECT_TRUE (run.output.contains (c.message)) << run.output;
-        EXPECT_EQ (run.output.trim().indexOfChar ('\n'), -1) << "one line only:\n" << run.output;
+        EXPECT_EQ (run.output.trim().indexOfChar ('\n'), -1) << "one line only:\n"
+                                                             << run.output;
         EXPECT_EQ (existing.loadFileAsString(), "precious");
     }
 }

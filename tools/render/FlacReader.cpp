@@ -13,8 +13,8 @@ struct FlacReader::Decoder
     juce::int64 totalSamples = 0;
     bool failed = false;
 
-    juce::AudioBuffer<float> frame;      // last decoded frame, as floats
-    juce::int64 frameStart = 0;          // position of its first sample in the stream
+    juce::AudioBuffer<float> frame; // last decoded frame, as floats
+    juce::int64 frameStart = 0; // position of its first sample in the stream
     int frameLength = 0;
 
     ~Decoder()
@@ -26,8 +26,7 @@ struct FlacReader::Decoder
         }
     }
 
-    static FLAC__StreamDecoderWriteStatus write (const FLAC__StreamDecoder*, const FLAC__Frame* f,
-                                                 const FLAC__int32* const buffer[], void* client)
+    static FLAC__StreamDecoderWriteStatus write (const FLAC__StreamDecoder*, const FLAC__Frame* f, const FLAC__int32* const buffer[], void* client)
     {
         auto& d = *static_cast<Decoder*> (client);
         const auto length = (int) f->header.blocksize;
@@ -122,8 +121,7 @@ FlacReader::FlacReader (std::unique_ptr<Decoder> d)
 
 FlacReader::~FlacReader() = default;
 
-bool FlacReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                              juce::int64 startSampleInFile, int numSamples)
+bool FlacReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer, juce::int64 startSampleInFile, int numSamples)
 {
     auto position = startSampleInFile;
     auto offset = startOffsetInDestBuffer;

@@ -15,8 +15,7 @@ public:
     static std::unique_ptr<FlacReader> open (const juce::File& file);
     ~FlacReader() override;
 
-    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                      juce::int64 startSampleInFile, int numSamples) override;
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer, juce::int64 startSampleInFile, int numSamples) override;
 
 private:
     struct Decoder;

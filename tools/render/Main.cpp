@@ -13,7 +13,10 @@ namespace
 class ProgressBar
 {
 public:
-    ProgressBar() : enabled (isatty (STDERR_FILENO) != 0) {}
+    ProgressBar()
+        : enabled (isatty (STDERR_FILENO) != 0)
+    {
+    }
 
     void update (double fraction)
     {
@@ -27,8 +30,7 @@ public:
 
         constexpr int width = 40;
         const auto filled = percent * width / 100;
-        std::fprintf (stderr, "\r[%s%s] %3d%%", juce::String::repeatedString ("#", filled).toRawUTF8(),
-                      juce::String::repeatedString (" ", width - filled).toRawUTF8(), percent);
+        std::fprintf (stderr, "\r[%s%s] %3d%%", juce::String::repeatedString ("#", filled).toRawUTF8(), juce::String::repeatedString (" ", width - filled).toRawUTF8(), percent);
         std::fflush (stderr);
     }
 
@@ -52,8 +54,7 @@ void printSummary (const halcyon::RenderOptions& options, const halcyon::RenderS
 {
     const auto seconds = (double) summary.lengthInSamples / summary.sampleRate;
     std::printf ("Rendered %s -> %s\n", options.input.getFileName().toRawUTF8(), options.output.getFileName().toRawUTF8());
-    std::printf ("  length          %.2f s at %.0f Hz, %d in / %d out channels\n", seconds, summary.sampleRate,
-                 summary.inputChannels, summary.outputChannels);
+    std::printf ("  length          %.2f s at %.0f Hz, %d in / %d out channels\n", seconds, summary.sampleRate, summary.inputChannels, summary.outputChannels);
     if (summary.presetName.isNotEmpty())
         std::printf ("  preset          %s\n", summary.presetName.toRawUTF8());
     std::printf ("  settings        %s\n", summary.parameterValues.joinIntoString (", ").toRawUTF8());
@@ -97,7 +98,8 @@ int main (int argc, char* argv[])
 
     ProgressBar progressBar;
     halcyon::RenderSummary summary;
-    const auto result = halcyon::Renderer().render (options, summary, [&] (double f) { progressBar.update (f); });
+    const auto result = halcyon::Renderer().render (options, summary, [&] (double f)
+                                                    { progressBar.update (f); });
     progressBar.finish();
 
     if (result.failed())

@@ -71,8 +71,7 @@ namespace
 
     /** Copies one block of the file into the processor's input channels: a mono
         file feeds every input, a wider file is averaged down to one input. */
-    void mapInput (const juce::AudioBuffer<float>& file, int fileChannels, juce::AudioBuffer<float>& block,
-                   int inputs, int numSamples)
+    void mapInput (const juce::AudioBuffer<float>& file, int fileChannels, juce::AudioBuffer<float>& block, int inputs, int numSamples)
     {
         for (int c = 0; c < inputs; ++c)
         {
@@ -118,7 +117,8 @@ namespace
             const auto contains = candidate.containsIgnoreCase (name) || name.containsIgnoreCase (candidate);
             ranked.emplace_back (contains ? 0 : distanceBetween (name, candidate), candidate);
         }
-        std::stable_sort (ranked.begin(), ranked.end(), [] (const auto& l, const auto& r) { return l.first < r.first; });
+        std::stable_sort (ranked.begin(), ranked.end(), [] (const auto& l, const auto& r)
+                          { return l.first < r.first; });
 
         juce::StringArray closest;
         for (size_t i = 0; i < juce::jmin ((size_t) 3, ranked.size()); ++i)
