@@ -10,10 +10,12 @@
 // block reads a state's previous value before it writes the new one, and no state is read after
 // it has been written within the same sample, so the results are those of the pair algorithm.
 
+#include "dsp/BlockMath.h"
 #include "dsp/BuildingBlocks.h"
 #include "dsp/UI.h"
 
 #include <array>
+#include <cstdint>
 
 namespace halcyon::dsp
 {
@@ -188,7 +190,6 @@ struct SampleValues
     float inCalUndo; // 10^(-0.05 INCAL_s)
     float outputGain; // 10^((20 log10(max(tiny, mOut)) + OUTCAL_s) / 20)
     float pad, bias, tanhBias, limPump, grCal, outMeter, outTrim;
-    float grCalGain; // |10^((20 log10(G = 1) + GRCAL_s) / 20)|: the GR meter's value at or below the threshold
     float slopeFactor, releaseTime, releaseCoef, recoveryCoef;
 
     static SampleValues make (const float* smoothed, float knee, const RateConstants& k) noexcept;
@@ -202,6 +203,7 @@ struct SampleValueCache
     std::array<float, numCommonSmoothers> key {};
     SampleValues values {};
     bool valid = false;
+    unsigned generation = 0; // counts the recomputations
 
     const SampleValues& get (const float* smoothed, float knee, const RateConstants& k) noexcept
     {
@@ -211,6 +213,7 @@ struct SampleValueCache
             cachedKnee = knee;
             values = SampleValues::make (smoothed, knee, k);
             valid = true;
+            ++generation;
         }
         return values;
     }
@@ -219,7 +222,63 @@ struct SampleValueCache
 };
 
 //==============================================================================
-/** One channel's chain: its detectors, wet chain, meters and dry chain (59 state pairs). */
+/** compute works through its block in chunks of at most this many samples: each stage of the
+    chain runs over the whole chunk before the next, so that the memoryless nonlinearities
+    between the recursive filters can be evaluated several samples at a time. */
+inline constexpr int chunkSize = 64;
+
+/** The SampleValues of every sample of a chunk: a table of the distinct values (one while the
+    smoothers hold still) and each sample's entry, filled through the exact cache. */
+struct SampleValueTrack
+{
+    SampleValueCache cache;
+    SampleValues table[chunkSize + 1] {};
+    std::uint8_t entry[chunkSize] {};
+    int used = 0;
+    unsigned tableGeneration = 0;
+
+    /** Starts a chunk, keeping the values in force as the first entry. */
+    void beginChunk() noexcept
+    {
+        if (used > 1)
+        {
+            table[0] = table[used - 1];
+            used = 1;
+        }
+    }
+
+    void add (int n, const float* smoothed, float knee, const RateConstants& k) noexcept
+    {
+        const auto& values = cache.get (smoothed, knee, k);
+        if (used == 0 || cache.generation != tableGeneration)
+        {
+            table[used++] = values;
+            tableGeneration = cache.generation;
+        }
+        entry[n] = static_cast<std::uint8_t> (used - 1);
+    }
+
+    const SampleValues& operator[] (int n) const noexcept { return table[entry[n]]; }
+};
+
+/** What one channel's stages hand each other within a chunk. */
+struct ChannelScratch
+{
+    float scaledInput[chunkSize];
+    float fastCurve[chunkSize], arCurve[chunkSize], grCurve[chunkSize]; // G(e; s), then its log10
+    float gain[chunkSize]; // 0.05 * applied dB, then the applied gain
+    float grGain[chunkSize]; // 0.05 * the GR meter's dB, then its gain
+    float gainDb[chunkSize]; // smoothedGainDb
+    float wet[chunkSize]; // the wet signal from stage to stage
+    float dry[chunkSize], grLevel[chunkSize], meterLevel[chunkSize];
+
+    /** The gain in dB that sample n applies to its scaled input (the module's link step). */
+    void setAppliedDb (int n, float db) noexcept { gain[n] = 0.05f * db; }
+};
+
+//==============================================================================
+/** One channel's chain: its detectors, wet chain, meters and dry chain (59 state pairs). Each
+    stage runs over a chunk of samples; the formulas per sample are those of the literal chain. */
 struct ChannelChain
 {
     // threshold lamp
@@ -255,99 +314,137 @@ struct ChannelChain
 
     void clear() noexcept { *this = ChannelChain {}; }
 
-    struct Detection
+    /** Per-sample steps 6 to 13 over a chunk of sanitised input x, with each sample's release
+        coefficient: input scaling, threshold lamp, both detectors, gain curve and recovery, and
+        the gain-reduction meter's envelope and dB value. Leaves gainDb (unlinked) in w. */
+    void detect (int count, const float* x, const SampleValueTrack& values, const float* releaseCoef, const BlockValues& b, const RateConstants& k, ChannelScratch& w, MeterOutputs& meters) noexcept
     {
-        float scaledInput; // the input after pad, input level and calibration
-        float magnitude; // |scaledInput|
-        float gainDb; // the channel's (unlinked) smoothedGainDb
-    };
+        for (int n = 0; n < count; ++n)
+        {
+            const auto& s = values[n];
+            const float scaledInput = (x[n] * s.pad) * s.inputGain;
+            w.scaledInput[n] = scaledInput;
 
-    /** Per-sample steps 6 to 13: input scaling, threshold lamp, both detectors, gain curve and
-        recovery, with the given release coefficient. x must already be sanitised. */
-    Detection detect (float x, const BlockValues& b, const SampleValues& s, float releaseCoef, const RateConstants& k, MeterOutputs& meters) noexcept
-    {
-        const float scaledInput = (x * s.pad) * s.inputGain;
+            const int gate = scaledInput > 0.01f ? 1 : 0;
+            const int heldGate = thresholdHold.process (gate, k.hold50);
+            thresholdLamp.process (static_cast<float> (heldGate), k.lampRise, k.lampFall);
 
-        const int gate = scaledInput > 0.01f ? 1 : 0;
-        const int heldGate = thresholdHold.process (gate, k.hold50);
-        const float lamp = thresholdLamp.process (static_cast<float> (heldGate), k.lampRise, k.lampFall);
-        meters.threshold.store (clampTo (lamp, 0.0f, 1.0f), std::memory_order_relaxed);
+            const float a = std::fabs (scaledInput);
+            fastEnvelope = k.fastGain * a + k.fastPole * fastEnvelope;
+            const float ar = arEnvelope.process (a, b.attackCoef, releaseCoef[n]);
+            const float e = grEnvelope.process (a, k.slow80, k.vu250);
+            w.fastCurve[n] = std::max (tiny, gainCurve (fastEnvelope, s.slopeFactor));
+            w.arCurve[n] = std::max (tiny, gainCurve (ar, s.slopeFactor));
+            w.grCurve[n] = std::max (tiny, gainCurve (e, s.slopeFactor));
+        }
+        if (count > 0)
+            meters.threshold.store (clampTo (thresholdLamp.y, 0.0f, 1.0f), std::memory_order_relaxed);
 
-        const float a = std::fabs (scaledInput);
-        fastEnvelope = k.fastGain * a + k.fastPole * fastEnvelope;
-        const float ar = arEnvelope.process (a, b.attackCoef, releaseCoef);
+        blockmath::applyInPlace<blockmath::Log10> (w.fastCurve, count);
+        blockmath::applyInPlace<blockmath::Log10> (w.arCurve, count);
+        blockmath::applyInPlace<blockmath::Log10> (w.grCurve, count);
 
-        const float fastGainDb = curveDb (fastEnvelope, s.slopeFactor) + s.limPump;
-        const float arGainDb = curveDb (ar, s.slopeFactor);
-        const float gainDb = std::min (fastGainDb, arGainDb);
+        for (int n = 0; n < count; ++n)
+        {
+            const auto& s = values[n];
+            const float fastGainDb = 20.0f * w.fastCurve[n] + s.limPump;
+            const float arGainDb = 20.0f * w.arCurve[n];
+            const float gainDb = std::min (fastGainDb, arGainDb);
 
-        if (gainDb <= smoothedGainDb)
-            smoothedGainDb = gainDb;
-        else
-            smoothedGainDb = gainDb * (1.0f - s.recoveryCoef) + smoothedGainDb * s.recoveryCoef;
+            if (gainDb <= smoothedGainDb)
+                smoothedGainDb = gainDb;
+            else
+                smoothedGainDb = gainDb * (1.0f - s.recoveryCoef) + smoothedGainDb * s.recoveryCoef;
+            w.gainDb[n] = smoothedGainDb;
 
-        return { scaledInput, a, smoothedGainDb };
+            w.grGain[n] = 0.05f * (20.0f * w.grCurve[n] + s.grCal);
+        }
     }
 
-    /** Per-sample steps 15 to 27 from the compressed signal: wet chain, meters, dry chain (from
-        the sanitised input x) and the mix. Returns the output sample. */
-    float render (float x, const Detection& d, float compressed, const BlockValues& b, const SampleValues& s, const RateConstants& k, MeterOutputs& meters) noexcept
+    /** Per-sample steps 14 to 27 over a chunk, from the applied dB the module set in w: wet
+        chain, meters, dry chain (from the sanitised input x) and the mix into out. */
+    void render (int count, const float* x, const SampleValueTrack& values, const BlockValues& b, const RateConstants& k, ChannelScratch& w, float* out, MeterOutputs& meters) noexcept
     {
-        // wet chain
-        const float boosted = boostBell.bell (compressed, s.boost) * s.inCalUndo;
-        const float levelled = boosted * s.outputGain;
-        const float emphasised = wetPreShelf.highShelf (levelled, b.preShelf);
-        const float saturated = std::tanh (b.driveGain * emphasised + s.bias) - s.tanhBias;
-        const float restored = wetPostShelf.highShelf (b.driveInverse * saturated, b.postShelf);
-        const float bell1 = wetTrans1.bell (restored, s.trans1);
-        const float clipped = std::sin (std::min (1.0f, std::max (-1.0f, bell1)));
-        const float bell2 = wetTrans2.bell (clipped, s.trans2);
-        const float wetSignal = std::tanh (wetDc.process (bell2, k.dcPole, k.dcGain));
+        blockmath::applyInPlace<blockmath::Exp10> (w.gain, count);
+        blockmath::applyInPlace<blockmath::Exp10> (w.grGain, count);
 
-        // output-level meters
-        const float o = wetSignal * s.outMeter;
-        const float diff = o - meteredHistory;
-        meteredHistory = o;
-        const float level4 = weigh (plus4, 1.5848932f, diff, k);
-        const float level12 = weigh (plus12, 3.9810717f, diff, k);
+        // gain, 2 kHz bell, output level, pre-shelf; the gain-reduction meter; the dry chain
+        for (int n = 0; n < count; ++n)
+        {
+            const auto& s = values[n];
+            const float compressed = w.scaledInput[n] * w.gain[n];
+            const float boosted = boostBell.bell (compressed, s.boost) * s.inCalUndo;
+            const float levelled = boosted * s.outputGain;
+            const float emphasised = wetPreShelf.highShelf (levelled, b.preShelf);
+            w.wet[n] = b.driveGain * emphasised + s.bias;
 
-        // gain-reduction meter (the channel's own slower detector model)
-        const float e = grEnvelope.process (d.magnitude, k.slow80, k.vu250);
-        const float r = e <= 0.01f ? s.grCalGain // G = 1: exactly the same value, computed per sample-values
-                                   : std::fabs (dbToGain (gainToDb (gainCurve (e, s.slopeFactor)) + s.grCal));
-        const float hv = std::fabs (grHold.process (r, k.hold1));
-        grLevel = std::max (hv, k.decay10 * grLevel + k.decay10Gain * hv);
+            const float hv = std::fabs (grHold.process (std::fabs (w.grGain[n]), k.hold1));
+            grLevel = std::max (hv, k.decay10 * grLevel + k.decay10Gain * hv);
+            w.grLevel[n] = grLevel;
 
-        // meter bar
-        const float src = b.meterSource == MeterSource::gainReduction ? grLevel
-                          : b.meterSource == MeterSource::output12    ? level12
-                                                                      : level4;
-        const float meterDb = std::min (3.0f, std::max (-20.0f, gainToDb (src)));
-        meters.meterBar.store (meterBar.process (meterDb, k.slow80, k.bar100), std::memory_order_relaxed);
+            // the same linear filters as the wet chain, no gain stage, no saturator, no clipper
+            const float shelved = dryPostShelf.highShelf (dryPreShelf.highShelf (x[n], b.preShelf), b.postShelf);
+            const float belled = dryTrans2.bell (dryTrans1.bell (shelved, s.trans1), s.trans2);
+            w.dry[n] = dryDc.process (belled, k.dcPole, k.dcGain);
+        }
 
-        // overload
-        const float q = std::sqrt (2.818383f * std::fabs (wetSignal));
-        const float heldQ = overloadHold.process (q, k.hold10);
-        overload = k.slow80Gain * std::fabs (heldQ) + k.slow80 * overload;
-        meters.overload.store (clampTo (std::floor (overload), 0.0f, 1.0f), std::memory_order_relaxed);
+        blockmath::applyInPlace<blockmath::Tanh> (w.wet, count);
 
-        // dry chain: the same linear filters, no gain stage, no saturator, no clipper
-        const float shelved = dryPostShelf.highShelf (dryPreShelf.highShelf (x, b.preShelf), b.postShelf);
-        const float belled = dryTrans2.bell (dryTrans1.bell (shelved, s.trans1), s.trans2);
-        const float drySignal = dryDc.process (belled, k.dcPole, k.dcGain);
+        // saturator offset, post-shelf, first transient bell, clip range
+        for (int n = 0; n < count; ++n)
+        {
+            const auto& s = values[n];
+            const float saturated = w.wet[n] - s.tanhBias;
+            const float restored = wetPostShelf.highShelf (b.driveInverse * saturated, b.postShelf);
+            const float bell1 = wetTrans1.bell (restored, s.trans1);
+            w.wet[n] = std::min (1.0f, std::max (-1.0f, bell1));
+        }
 
-        return b.dryAmount * drySignal + (b.wetAmount * s.outTrim) * wetSignal;
+        blockmath::applyInPlace<blockmath::Sin> (w.wet, count);
+
+        // second transient bell, DC blockers
+        for (int n = 0; n < count; ++n)
+            w.wet[n] = wetDc.process (wetTrans2.bell (w.wet[n], values[n].trans2), k.dcPole, k.dcGain);
+
+        blockmath::applyInPlace<blockmath::Tanh> (w.wet, count);
+
+        // output-level meters, meter source, overload, mix
+        for (int n = 0; n < count; ++n)
+        {
+            const auto& s = values[n];
+            const float wetSignal = w.wet[n];
+            const float o = wetSignal * s.outMeter;
+            const float diff = o - meteredHistory;
+            meteredHistory = o;
+            const float level4 = weigh (plus4, 1.5848932f, diff, k);
+            const float level12 = weigh (plus12, 3.9810717f, diff, k);
+
+            const float src = b.meterSource == MeterSource::gainReduction ? w.grLevel[n]
+                              : b.meterSource == MeterSource::output12    ? level12
+                                                                          : level4;
+            w.meterLevel[n] = std::max (tiny, src);
+
+            const float q = std::sqrt (2.818383f * std::fabs (wetSignal));
+            const float heldQ = overloadHold.process (q, k.hold10);
+            overload = k.slow80Gain * std::fabs (heldQ) + k.slow80 * overload;
+
+            out[n] = b.dryAmount * w.dry[n] + (b.wetAmount * s.outTrim) * wetSignal;
+        }
+
+        blockmath::applyInPlace<blockmath::Log10> (w.meterLevel, count);
+
+        for (int n = 0; n < count; ++n)
+        {
+            const float meterDb = std::min (3.0f, std::max (-20.0f, 20.0f * w.meterLevel[n]));
+            meterBar.process (meterDb, k.slow80, k.bar100);
+        }
+
+        if (count > 0)
+        {
+            meters.meterBar.store (meterBar.y, std::memory_order_relaxed);
+            meters.overload.store (clampTo (std::floor (overload), 0.0f, 1.0f), std::memory_order_relaxed);
+        }
     }
-
-    /** 20 log10(max(tiny, G(e; s))). At or below the threshold G is exactly 1, whose dB value
-        is exactly 0 (log10(1) = +0), so the logarithm is skipped there without changing a bit. */
-    static float curveDb (float e, float s) noexcept
-    {
-        return e <= 0.01f ? 0.0f : gainToDb (gainCurve (e, s));
-    }
-
-    /** 10^(db/20); exactly 1 for a gain of 0 dB (pow(x, 0) = 1), so the power is skipped there. */
-    static float gainOfDb (float db) noexcept { return db == 0.0f ? 1.0f : dbToGain (db); }
 
 private:
     static float weigh (Weighting& w, float weight, float diff, const RateConstants& k) noexcept

@@ -23,5 +23,10 @@ private:
 
     halcyon::dsp::SmootherBank<halcyon::dsp::numCommonSmoothers> smoothers;
     halcyon::dsp::ChannelChain channel;
-    halcyon::dsp::SampleValueCache sampleValues;
+    halcyon::dsp::SampleValueTrack sampleValues;
+
+    // per chunk: the sanitised input, the release coefficients and the stages' intermediate values
+    float input[halcyon::dsp::chunkSize] {};
+    float releaseCoef[halcyon::dsp::chunkSize] {};
+    halcyon::dsp::ChannelScratch scratch {};
 };

@@ -43,39 +43,44 @@ void dsp408S::compute (int count, float** inputs, float** outputs)
     targets[smLink] = linkGain * hpf;
     const float mismatchAmount = mismatch;
 
-    const float* in0 = inputs[0];
-    const float* in1 = inputs[1];
-    float* out0 = outputs[0];
-    float* out1 = outputs[1];
-
-    for (int n = 0; n < count; ++n)
+    for (int start = 0; start < count; start += chunkSize)
     {
-        const float x0 = sanitiseInput (in0[n]);
-        const float x1 = sanitiseInput (in1[n]);
-
-        smoothers.advance (targets, constants.smoothPole);
-        const auto& s = sampleValues.get (smoothers.values.data(), block.knee, constants);
-        const float link = smoothers.values[smLink];
-
-        if (! release1Valid || s.releaseTime != cachedReleaseTime || link != cachedLink || mismatchAmount != cachedMismatch)
+        const int length = std::min (chunkSize, count - start);
+        sampleValues.beginChunk();
+        for (int n = 0; n < length; ++n)
         {
-            cachedReleaseTime = s.releaseTime;
-            cachedLink = link;
-            cachedMismatch = mismatchAmount;
-            cachedRelease1Coef = timeToCoef (s.releaseTime * (mismatchAmount * link + 1.0f), constants.invRate);
-            release1Valid = true;
+            for (int ch = 0; ch < numChannels; ++ch)
+                input[ch][n] = sanitiseInput (inputs[ch][start + n]);
+
+            smoothers.advance (targets, constants.smoothPole);
+            sampleValues.add (n, smoothers.values.data(), block.knee, constants);
+            const auto& s = sampleValues[n];
+            link[n] = smoothers.values[smLink];
+
+            if (! release1Valid || s.releaseTime != cachedReleaseTime || link[n] != cachedLink || mismatchAmount != cachedMismatch)
+            {
+                cachedReleaseTime = s.releaseTime;
+                cachedLink = link[n];
+                cachedMismatch = mismatchAmount;
+                cachedRelease1Coef = timeToCoef (s.releaseTime * (mismatchAmount * link[n] + 1.0f), constants.invRate);
+                release1Valid = true;
+            }
+            releaseCoef[0][n] = s.releaseCoef;
+            releaseCoef[1][n] = cachedRelease1Coef;
         }
 
-        const auto d0 = channels[0].detect (x0, block, s, s.releaseCoef, constants, meters[0]);
-        const auto d1 = channels[1].detect (x1, block, s, cachedRelease1Coef, constants, meters[1]);
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch].detect (length, input[ch], sampleValues, releaseCoef[ch], block, constants, scratch[ch], meters[ch]);
 
-        const float linkedDb = std::min (d0.gainDb, d1.gainDb);
-        const float applied0 = link * (linkedDb - d0.gainDb) + d0.gainDb;
-        const float applied1 = link * (linkedDb - d1.gainDb) + d1.gainDb;
-        const float compressed0 = d0.scaledInput * ChannelChain::gainOfDb (applied0);
-        const float compressed1 = d1.scaledInput * ChannelChain::gainOfDb (applied1);
+        // the link pulls each channel's applied gain towards the deeper of the two
+        for (int n = 0; n < length; ++n)
+        {
+            const float linkedDb = std::min (scratch[0].gainDb[n], scratch[1].gainDb[n]);
+            for (auto& w : scratch)
+                w.setAppliedDb (n, link[n] * (linkedDb - w.gainDb[n]) + w.gainDb[n]);
+        }
 
-        out0[n] = channels[0].render (x0, d0, compressed0, block, s, constants, meters[0]);
-        out1[n] = channels[1].render (x1, d1, compressed1, block, s, constants, meters[1]);
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch].render (length, input[ch], sampleValues, block, constants, scratch[ch], outputs[ch] + start, meters[ch]);
     }
 }

@@ -33,7 +33,14 @@ private:
 
     halcyon::dsp::SmootherBank<numSmoothers> smoothers;
     halcyon::dsp::ChannelChain channels[numChannels];
-    halcyon::dsp::SampleValueCache sampleValues;
+    halcyon::dsp::SampleValueTrack sampleValues;
+
+    // per chunk: the sanitised inputs, the link amount, each channel's release coefficients and
+    // the stages' intermediate values
+    float input[numChannels][halcyon::dsp::chunkSize] {};
+    float link[halcyon::dsp::chunkSize] {};
+    float releaseCoef[numChannels][halcyon::dsp::chunkSize] {};
+    halcyon::dsp::ChannelScratch scratch[numChannels] {};
 
     // Exact cache of channel 1's release coefficient (a function of releaseTime, link_s, Mismatch).
     float cachedReleaseTime = 0.0f, cachedLink = 0.0f, cachedMismatch = 0.0f, cachedRelease1Coef = 0.0f;
