@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if (defined(__SSE2__) || defined(_M_X64)) && ! defined(HALCYON_NO_SIMD) // HALCYON_NO_SIMD builds the scalar code
 #include <emmintrin.h>
 #define HALCYON_BLOCKMATH_SSE2 1
 #else

@@ -261,198 +261,217 @@ struct SampleValueTrack
     const SampleValues& operator[] (int n) const noexcept { return table[entry[n]]; }
 };
 
-/** What one channel's stages hand each other within a chunk. */
+/** What one channel's stages hand each other within a chunk: per sample one value per lane
+    (interleaved when the chain runs the two channels side by side). */
 struct ChannelScratch
 {
-    float scaledInput[chunkSize];
-    float fastCurve[chunkSize], arCurve[chunkSize], grCurve[chunkSize]; // G(e; s), then its log10
-    float gain[chunkSize]; // 0.05 * applied dB, then the applied gain
-    float grGain[chunkSize]; // 0.05 * the GR meter's dB, then its gain
-    float gainDb[chunkSize]; // smoothedGainDb
-    float wet[chunkSize]; // the wet signal from stage to stage
-    float dry[chunkSize], grLevel[chunkSize], meterLevel[chunkSize];
+    static constexpr int size = chunkSize * 2;
 
-    /** The gain in dB that sample n applies to its scaled input (the module's link step). */
-    void setAppliedDb (int n, float db) noexcept { gain[n] = 0.05f * db; }
+    float scaledInput[size];
+    float fastCurve[size], arCurve[size], grCurve[size]; // G(e; s), then its log10
+    float gain[size]; // 0.05 * applied dB, then the applied gain
+    float grGain[size]; // 0.05 * the GR meter's dB, then its gain
+    float gainDb[size]; // smoothedGainDb
+    float wet[size]; // the wet signal from stage to stage
+    float dry[size], grLevel[size], meterLevel[size];
+
+    /** The gain in dB that value i applies to its scaled input (the module's link step). */
+    void setAppliedDb (int i, float db) noexcept { gain[i] = 0.05f * db; }
 };
 
 //==============================================================================
-/** One channel's chain: its detectors, wet chain, meters and dry chain (59 state pairs). Each
-    stage runs over a chunk of samples; the formulas per sample are those of the literal chain. */
-struct ChannelChain
+/** One channel's chain: its detectors, wet chain, meters and dry chain (59 state pairs), on the
+    lane type V: float for one channel, ChannelPair for two channels side by side. Each stage runs
+    over a chunk of samples; the formulas per sample are those of the literal chain. Arrays hold
+    one value per lane and sample, interleaved; `meters` has one entry per lane. */
+template <typename V>
+struct ChannelChainOf
 {
-    // threshold lamp
-    PeakHolder<int> thresholdHold;
-    SwitchingOnePole thresholdLamp;
+    using Lanes = LaneTraits<V>;
+    static constexpr int lanes = Lanes::count;
+
+    // threshold lamp (the gate is 0 or 1, exact in float lanes)
+    PeakHolder<V, V> thresholdHold;
+    SwitchingOnePoleOf<V> thresholdLamp;
     // detectors
-    float fastEnvelope = 0.0f;
-    SwitchingOnePole arEnvelope;
-    float smoothedGainDb = 0.0f;
+    V fastEnvelope = 0.0f;
+    SwitchingOnePoleOf<V> arEnvelope;
+    V smoothedGainDb = 0.0f;
     // wet chain
-    SvfSection boostBell, wetPreShelf, wetPostShelf, wetTrans1, wetTrans2;
-    DcBlockerChain<8> wetDc;
+    SvfSectionOf<V> boostBell, wetPreShelf, wetPostShelf, wetTrans1, wetTrans2;
+    DcBlockerChain<8, V> wetDc;
     // output-level meters
     struct Weighting
     {
-        float highPass = 0.0f;
-        PeakHolder<float> hold;
-        SwitchingOnePole level;
+        V highPass = 0.0f;
+        PeakHolder<V, V> hold;
+        SwitchingOnePoleOf<V> level;
     };
-    float meteredHistory = 0.0f;
+    V meteredHistory = 0.0f;
     Weighting plus4, plus12;
     // gain-reduction meter
-    SwitchingOnePole grEnvelope;
-    PeakHolder<float> grHold;
-    float grLevel = 0.0f;
+    SwitchingOnePoleOf<V> grEnvelope;
+    PeakHolder<V, V> grHold;
+    V grLevel = 0.0f;
     // meter bar and overload
-    SwitchingOnePole meterBar;
-    PeakHolder<float> overloadHold;
-    float overload = 0.0f;
+    SwitchingOnePoleOf<V> meterBar;
+    PeakHolder<V, V> overloadHold;
+    V overload = 0.0f;
     // dry chain
-    SvfSection dryPreShelf, dryPostShelf, dryTrans1, dryTrans2;
-    DcBlockerChain<8> dryDc;
+    SvfSectionOf<V> dryPreShelf, dryPostShelf, dryTrans1, dryTrans2;
+    DcBlockerChain<8, V> dryDc;
 
-    void clear() noexcept { *this = ChannelChain {}; }
+    void clear() noexcept
+    {
+        const ChannelChainOf cleared;
+        *this = cleared;
+    }
 
     /** Per-sample steps 6 to 13 over a chunk of sanitised input x, with each sample's release
-        coefficient: input scaling, threshold lamp, both detectors, gain curve and recovery, and
+        coefficients: input scaling, threshold lamp, both detectors, gain curve and recovery, and
         the gain-reduction meter's envelope and dB value. Leaves gainDb (unlinked) in w. */
-    void detect (int count, const float* x, const SampleValueTrack& values, const float* releaseCoef, const BlockValues& b, const RateConstants& k, ChannelScratch& w, MeterOutputs& meters) noexcept
+    void detect (int count, const float* x, const SampleValueTrack& values, const float* releaseCoef, const BlockValues& b, const RateConstants& k, ChannelScratch& w, MeterOutputs* meters) noexcept
     {
         for (int n = 0; n < count; ++n)
         {
             const auto& s = values[n];
-            const float scaledInput = (x[n] * s.pad) * s.inputGain;
-            w.scaledInput[n] = scaledInput;
+            const V scaledInput = (at (x, n) * s.pad) * s.inputGain;
+            put (w.scaledInput, n, scaledInput);
 
-            const int gate = scaledInput > 0.01f ? 1 : 0;
-            const int heldGate = thresholdHold.process (gate, k.hold50);
-            thresholdLamp.process (static_cast<float> (heldGate), k.lampRise, k.lampFall);
+            const V gate = choose (isGreater (scaledInput, 0.01f), V (1.0f), V (0.0f));
+            thresholdLamp.process (thresholdHold.process (gate, k.hold50), k.lampRise, k.lampFall);
 
-            const float a = std::fabs (scaledInput);
+            const V a = absOf (scaledInput);
             fastEnvelope = k.fastGain * a + k.fastPole * fastEnvelope;
-            const float ar = arEnvelope.process (a, b.attackCoef, releaseCoef[n]);
-            const float e = grEnvelope.process (a, k.slow80, k.vu250);
-            w.fastCurve[n] = std::max (tiny, gainCurve (fastEnvelope, s.slopeFactor));
-            w.arCurve[n] = std::max (tiny, gainCurve (ar, s.slopeFactor));
-            w.grCurve[n] = std::max (tiny, gainCurve (e, s.slopeFactor));
+            const V ar = arEnvelope.process (a, b.attackCoef, at (releaseCoef, n));
+            const V e = grEnvelope.process (a, k.slow80, k.vu250);
+            put (w.fastCurve, n, maxOf (tiny, gainCurve (fastEnvelope, s.slopeFactor)));
+            put (w.arCurve, n, maxOf (tiny, gainCurve (ar, s.slopeFactor)));
+            put (w.grCurve, n, maxOf (tiny, gainCurve (e, s.slopeFactor)));
         }
         if (count > 0)
-            meters.threshold.store (clampTo (thresholdLamp.y, 0.0f, 1.0f), std::memory_order_relaxed);
+            storeMeter (&MeterOutputs::threshold, meters, clampLanes (thresholdLamp.y));
 
-        blockmath::applyInPlace<blockmath::Log10> (w.fastCurve, count);
-        blockmath::applyInPlace<blockmath::Log10> (w.arCurve, count);
-        blockmath::applyInPlace<blockmath::Log10> (w.grCurve, count);
+        blockmath::applyInPlace<blockmath::Log10> (w.fastCurve, count * lanes);
+        blockmath::applyInPlace<blockmath::Log10> (w.arCurve, count * lanes);
+        blockmath::applyInPlace<blockmath::Log10> (w.grCurve, count * lanes);
 
         for (int n = 0; n < count; ++n)
         {
             const auto& s = values[n];
-            const float fastGainDb = 20.0f * w.fastCurve[n] + s.limPump;
-            const float arGainDb = 20.0f * w.arCurve[n];
-            const float gainDb = std::min (fastGainDb, arGainDb);
+            const V fastGainDb = 20.0f * at (w.fastCurve, n) + s.limPump;
+            const V arGainDb = 20.0f * at (w.arCurve, n);
+            const V gainDb = minOf (fastGainDb, arGainDb);
 
-            if (gainDb <= smoothedGainDb)
-                smoothedGainDb = gainDb;
-            else
-                smoothedGainDb = gainDb * (1.0f - s.recoveryCoef) + smoothedGainDb * s.recoveryCoef;
-            w.gainDb[n] = smoothedGainDb;
+            smoothedGainDb = choose (isLessOrEqual (gainDb, smoothedGainDb),
+                                     gainDb,
+                                     gainDb * (1.0f - s.recoveryCoef) + smoothedGainDb * s.recoveryCoef);
+            put (w.gainDb, n, smoothedGainDb);
 
-            w.grGain[n] = 0.05f * (20.0f * w.grCurve[n] + s.grCal);
+            put (w.grGain, n, 0.05f * (20.0f * at (w.grCurve, n) + s.grCal));
         }
     }
 
     /** Per-sample steps 14 to 27 over a chunk, from the applied dB the module set in w: wet
         chain, meters, dry chain (from the sanitised input x) and the mix into out. */
-    void render (int count, const float* x, const SampleValueTrack& values, const BlockValues& b, const RateConstants& k, ChannelScratch& w, float* out, MeterOutputs& meters) noexcept
+    void render (int count, const float* x, const SampleValueTrack& values, const BlockValues& b, const RateConstants& k, ChannelScratch& w, float* out, MeterOutputs* meters) noexcept
     {
-        blockmath::applyInPlace<blockmath::Exp10> (w.gain, count);
-        blockmath::applyInPlace<blockmath::Exp10> (w.grGain, count);
+        blockmath::applyInPlace<blockmath::Exp10> (w.gain, count * lanes);
+        blockmath::applyInPlace<blockmath::Exp10> (w.grGain, count * lanes);
 
         // gain, 2 kHz bell, output level, pre-shelf; the gain-reduction meter; the dry chain
         for (int n = 0; n < count; ++n)
         {
             const auto& s = values[n];
-            const float compressed = w.scaledInput[n] * w.gain[n];
-            const float boosted = boostBell.bell (compressed, s.boost) * s.inCalUndo;
-            const float levelled = boosted * s.outputGain;
-            const float emphasised = wetPreShelf.highShelf (levelled, b.preShelf);
-            w.wet[n] = b.driveGain * emphasised + s.bias;
+            const V compressed = at (w.scaledInput, n) * at (w.gain, n);
+            const V boosted = boostBell.bell (compressed, s.boost) * s.inCalUndo;
+            const V levelled = boosted * s.outputGain;
+            const V emphasised = wetPreShelf.highShelf (levelled, b.preShelf);
+            put (w.wet, n, b.driveGain * emphasised + s.bias);
 
-            const float hv = std::fabs (grHold.process (std::fabs (w.grGain[n]), k.hold1));
-            grLevel = std::max (hv, k.decay10 * grLevel + k.decay10Gain * hv);
-            w.grLevel[n] = grLevel;
+            const V hv = absOf (grHold.process (absOf (at (w.grGain, n)), k.hold1));
+            grLevel = maxOf (hv, k.decay10 * grLevel + k.decay10Gain * hv);
+            put (w.grLevel, n, grLevel);
 
             // the same linear filters as the wet chain, no gain stage, no saturator, no clipper
-            const float shelved = dryPostShelf.highShelf (dryPreShelf.highShelf (x[n], b.preShelf), b.postShelf);
-            const float belled = dryTrans2.bell (dryTrans1.bell (shelved, s.trans1), s.trans2);
-            w.dry[n] = dryDc.process (belled, k.dcPole, k.dcGain);
+            const V shelved = dryPostShelf.highShelf (dryPreShelf.highShelf (at (x, n), b.preShelf), b.postShelf);
+            const V belled = dryTrans2.bell (dryTrans1.bell (shelved, s.trans1), s.trans2);
+            put (w.dry, n, dryDc.process (belled, k.dcPole, k.dcGain));
         }
 
-        blockmath::applyInPlace<blockmath::Tanh> (w.wet, count);
+        blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
 
         // saturator offset, post-shelf, first transient bell, clip range
         for (int n = 0; n < count; ++n)
         {
             const auto& s = values[n];
-            const float saturated = w.wet[n] - s.tanhBias;
-            const float restored = wetPostShelf.highShelf (b.driveInverse * saturated, b.postShelf);
-            const float bell1 = wetTrans1.bell (restored, s.trans1);
-            w.wet[n] = std::min (1.0f, std::max (-1.0f, bell1));
+            const V saturated = at (w.wet, n) - s.tanhBias;
+            const V restored = wetPostShelf.highShelf (b.driveInverse * saturated, b.postShelf);
+            const V bell1 = wetTrans1.bell (restored, s.trans1);
+            put (w.wet, n, minOf (1.0f, maxOf (-1.0f, bell1)));
         }
 
-        blockmath::applyInPlace<blockmath::Sin> (w.wet, count);
+        blockmath::applyInPlace<blockmath::Sin> (w.wet, count * lanes);
 
         // second transient bell, DC blockers
         for (int n = 0; n < count; ++n)
-            w.wet[n] = wetDc.process (wetTrans2.bell (w.wet[n], values[n].trans2), k.dcPole, k.dcGain);
+            put (w.wet, n, wetDc.process (wetTrans2.bell (at (w.wet, n), values[n].trans2), k.dcPole, k.dcGain));
 
-        blockmath::applyInPlace<blockmath::Tanh> (w.wet, count);
+        blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
 
         // output-level meters, meter source, overload, mix
         for (int n = 0; n < count; ++n)
         {
             const auto& s = values[n];
-            const float wetSignal = w.wet[n];
-            const float o = wetSignal * s.outMeter;
-            const float diff = o - meteredHistory;
+            const V wetSignal = at (w.wet, n);
+            const V o = wetSignal * s.outMeter;
+            const V diff = o - meteredHistory;
             meteredHistory = o;
-            const float level4 = weigh (plus4, 1.5848932f, diff, k);
-            const float level12 = weigh (plus12, 3.9810717f, diff, k);
+            const V level4 = weigh (plus4, 1.5848932f, diff, k);
+            const V level12 = weigh (plus12, 3.9810717f, diff, k);
 
-            const float src = b.meterSource == MeterSource::gainReduction ? w.grLevel[n]
-                              : b.meterSource == MeterSource::output12    ? level12
-                                                                          : level4;
-            w.meterLevel[n] = std::max (tiny, src);
+            const V src = b.meterSource == MeterSource::gainReduction ? at (w.grLevel, n)
+                          : b.meterSource == MeterSource::output12    ? level12
+                                                                      : level4;
+            put (w.meterLevel, n, maxOf (tiny, src));
 
-            const float q = std::sqrt (2.818383f * std::fabs (wetSignal));
-            const float heldQ = overloadHold.process (q, k.hold10);
-            overload = k.slow80Gain * std::fabs (heldQ) + k.slow80 * overload;
+            const V q = sqrtOf (2.818383f * absOf (wetSignal));
+            const V heldQ = overloadHold.process (q, k.hold10);
+            overload = k.slow80Gain * absOf (heldQ) + k.slow80 * overload;
 
-            out[n] = b.dryAmount * w.dry[n] + (b.wetAmount * s.outTrim) * wetSignal;
+            put (out, n, b.dryAmount * at (w.dry, n) + (b.wetAmount * s.outTrim) * wetSignal);
         }
 
-        blockmath::applyInPlace<blockmath::Log10> (w.meterLevel, count);
+        blockmath::applyInPlace<blockmath::Log10> (w.meterLevel, count * lanes);
 
         for (int n = 0; n < count; ++n)
-        {
-            const float meterDb = std::min (3.0f, std::max (-20.0f, 20.0f * w.meterLevel[n]));
-            meterBar.process (meterDb, k.slow80, k.bar100);
-        }
+            meterBar.process (minOf (3.0f, maxOf (-20.0f, 20.0f * at (w.meterLevel, n))), k.slow80, k.bar100);
 
         if (count > 0)
         {
-            meters.meterBar.store (meterBar.y, std::memory_order_relaxed);
-            meters.overload.store (clampTo (std::floor (overload), 0.0f, 1.0f), std::memory_order_relaxed);
+            storeMeter (&MeterOutputs::meterBar, meters, meterBar.y);
+            storeMeter (&MeterOutputs::overload, meters, clampLanes (floorOf (overload)));
         }
     }
 
 private:
-    static float weigh (Weighting& w, float weight, float diff, const RateConstants& k) noexcept
+    static V at (const float* values, int n) noexcept { return Lanes::load (values + n * lanes); }
+    static void put (float* values, int n, V v) noexcept { Lanes::store (values + n * lanes, v); }
+
+    static V clampLanes (V v) noexcept { return maxOf (0.0f, minOf (1.0f, v)); }
+
+    static void storeMeter (MeterCell MeterOutputs::*cell, MeterOutputs* meters, V v) noexcept
     {
-        const float p = 0.995f * w.highPass + weight * diff;
+        for (int i = 0; i < lanes; ++i)
+            (meters[i].*cell).store (Lanes::lane (v, i), std::memory_order_relaxed);
+    }
+
+    static V weigh (Weighting& w, float weight, V diff, const RateConstants& k) noexcept
+    {
+        const V p = 0.995f * w.highPass + weight * diff;
         w.highPass = p;
-        const float held = w.hold.process (std::fabs (p), k.hold1);
-        return w.level.process (std::fabs (held), k.vu250, k.vu120);
+        const V held = w.hold.process (absOf (p), k.hold1);
+        return w.level.process (absOf (held), k.vu250, k.vu120);
     }
 };
 } // namespace halcyon::dsp

@@ -42,9 +42,9 @@ void dsp408M::compute (int count, float** inputs, float** outputs)
             releaseCoef[n] = sampleValues[n].releaseCoef;
         }
 
-        channel.detect (length, input, sampleValues, releaseCoef, block, constants, scratch, meters);
+        channel.detect (length, input, sampleValues, releaseCoef, block, constants, scratch, &meters);
         for (int n = 0; n < length; ++n)
             scratch.setAppliedDb (n, scratch.gainDb[n]);
-        channel.render (length, input, sampleValues, block, constants, scratch, out + start, meters);
+        channel.render (length, input, sampleValues, block, constants, scratch, out + start, &meters);
     }
 }

@@ -22,7 +22,7 @@ private:
     halcyon::dsp::MeterOutputs meters;
 
     halcyon::dsp::SmootherBank<halcyon::dsp::numCommonSmoothers> smoothers;
-    halcyon::dsp::ChannelChain channel;
+    halcyon::dsp::ChannelChainOf<float> channel;
     halcyon::dsp::SampleValueTrack sampleValues;
 
     // per chunk: the sanitised input, the release coefficients and the stages' intermediate values

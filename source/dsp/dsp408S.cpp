@@ -23,8 +23,7 @@ void dsp408S::instanceResetUserInterface()
 void dsp408S::instanceClear()
 {
     smoothers = {};
-    for (auto& c : channels)
-        c.clear();
+    channels.clear();
     sampleValues = {};
     release1Valid = false;
 }
@@ -50,7 +49,7 @@ void dsp408S::compute (int count, float** inputs, float** outputs)
         for (int n = 0; n < length; ++n)
         {
             for (int ch = 0; ch < numChannels; ++ch)
-                input[ch][n] = sanitiseInput (inputs[ch][start + n]);
+                input[numChannels * n + ch] = sanitiseInput (inputs[ch][start + n]);
 
             smoothers.advance (targets, constants.smoothPole);
             sampleValues.add (n, smoothers.values.data(), block.knee, constants);
@@ -65,22 +64,24 @@ void dsp408S::compute (int count, float** inputs, float** outputs)
                 cachedRelease1Coef = timeToCoef (s.releaseTime * (mismatchAmount * link[n] + 1.0f), constants.invRate);
                 release1Valid = true;
             }
-            releaseCoef[0][n] = s.releaseCoef;
-            releaseCoef[1][n] = cachedRelease1Coef;
+            releaseCoef[numChannels * n] = s.releaseCoef;
+            releaseCoef[numChannels * n + 1] = cachedRelease1Coef;
         }
 
-        for (int ch = 0; ch < numChannels; ++ch)
-            channels[ch].detect (length, input[ch], sampleValues, releaseCoef[ch], block, constants, scratch[ch], meters[ch]);
+        channels.detect (length, input, sampleValues, releaseCoef, block, constants, scratch, meters);
 
         // the link pulls each channel's applied gain towards the deeper of the two
         for (int n = 0; n < length; ++n)
         {
-            const float linkedDb = std::min (scratch[0].gainDb[n], scratch[1].gainDb[n]);
-            for (auto& w : scratch)
-                w.setAppliedDb (n, link[n] * (linkedDb - w.gainDb[n]) + w.gainDb[n]);
+            const float* gainDb = scratch.gainDb + numChannels * n;
+            const float linkedDb = std::min (gainDb[0], gainDb[1]);
+            for (int ch = 0; ch < numChannels; ++ch)
+                scratch.setAppliedDb (numChannels * n + ch, link[n] * (linkedDb - gainDb[ch]) + gainDb[ch]);
         }
 
-        for (int ch = 0; ch < numChannels; ++ch)
-            channels[ch].render (length, input[ch], sampleValues, block, constants, scratch[ch], outputs[ch] + start, meters[ch]);
+        channels.render (length, input, sampleValues, block, constants, scratch, output, meters);
+        for (int n = 0; n < length; ++n)
+            for (int ch = 0; ch < numChannels; ++ch)
+                outputs[ch][start + n] = output[numChannels * n + ch];
     }
 }

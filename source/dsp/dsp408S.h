@@ -32,15 +32,17 @@ private:
     float linkGain = 0.0f; // smoothGain / 100
 
     halcyon::dsp::SmootherBank<numSmoothers> smoothers;
-    halcyon::dsp::ChannelChain channels[numChannels];
+    // both channels' chains, side by side in the lanes of one ChannelPair
+    halcyon::dsp::ChannelChainOf<halcyon::dsp::ChannelPair> channels;
     halcyon::dsp::SampleValueTrack sampleValues;
 
-    // per chunk: the sanitised inputs, the link amount, each channel's release coefficients and
-    // the stages' intermediate values
-    float input[numChannels][halcyon::dsp::chunkSize] {};
+    // per chunk, both channels interleaved: the sanitised inputs, each channel's release
+    // coefficients, the stages' intermediate values and the outputs; and the link amount
+    float input[numChannels * halcyon::dsp::chunkSize] {};
+    float releaseCoef[numChannels * halcyon::dsp::chunkSize] {};
+    halcyon::dsp::ChannelScratch scratch {};
+    float output[numChannels * halcyon::dsp::chunkSize] {};
     float link[halcyon::dsp::chunkSize] {};
-    float releaseCoef[numChannels][halcyon::dsp::chunkSize] {};
-    halcyon::dsp::ChannelScratch scratch[numChannels] {};
 
     // Exact cache of channel 1's release coefficient (a function of releaseTime, link_s, Mismatch).
     float cachedReleaseTime = 0.0f, cachedLink = 0.0f, cachedMismatch = 0.0f, cachedRelease1Coef = 0.0f;
