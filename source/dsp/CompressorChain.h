@@ -146,6 +146,19 @@ struct SmootherBank
         for (std::size_t i = 0; i < N; ++i)
             values[i] = smoothers[i].process (targets[i], pole);
     }
+
+    /** Whether advancing would leave every smoothed value as it is, bit for bit. Then every
+        later advance with the same targets does so too, and a chunk can skip them. */
+    bool isSettled (const std::array<float, N>& targets, float pole) const noexcept
+    {
+        for (std::size_t i = 0; i < N; ++i)
+        {
+            const float next = pole * smoothers[i].y + targets[i];
+            if (std::memcmp (&next, &smoothers[i].y, sizeof next) != 0 || std::memcmp (&next, &values[i], sizeof next) != 0)
+                return false;
+        }
+        return true;
+    }
 };
 
 /** METER selects: 0 gain reduction, 1 the +12 dB output weighting, anything else +4 dB. */
@@ -259,6 +272,29 @@ struct SampleValueTrack
     }
 
     const SampleValues& operator[] (int n) const noexcept { return table[entry[n]]; }
+
+    /** Starts a chunk of `length` samples: advances the smoothers and records each sample's
+        values, then calls onSample (n) with the smoothed values of sample n in place. While the
+        smoothers are settled, the first sample's values stand for the whole chunk. */
+    template <std::size_t N, typename OnSample>
+    void track (int length, SmootherBank<N>& smoothers, const std::array<float, N>& targets, float knee, const RateConstants& k, OnSample&& onSample) noexcept
+    {
+        beginChunk();
+        const bool settled = smoothers.isSettled (targets, k.smoothPole);
+        for (int n = 0; n < length; ++n)
+        {
+            if (settled && n > 0)
+            {
+                entry[n] = entry[0];
+            }
+            else
+            {
+                smoothers.advance (targets, k.smoothPole);
+                add (n, smoothers.values.data(), knee, k);
+            }
+            onSample (n);
+        }
+    }
 };
 
 /** What one channel's stages hand each other within a chunk: per sample one value per lane

@@ -33,14 +33,10 @@ void dsp408M::compute (int count, float** inputs, float** outputs)
     for (int start = 0; start < count; start += chunkSize)
     {
         const int length = std::min (chunkSize, count - start);
-        sampleValues.beginChunk();
         for (int n = 0; n < length; ++n)
-        {
             input[n] = sanitiseInput (in[start + n]);
-            smoothers.advance (block.targets, constants.smoothPole);
-            sampleValues.add (n, smoothers.values.data(), block.knee, constants);
-            releaseCoef[n] = sampleValues[n].releaseCoef;
-        }
+        sampleValues.track (length, smoothers, block.targets, block.knee, constants, [this] (int n)
+                            { releaseCoef[n] = sampleValues[n].releaseCoef; });
 
         channel.detect (length, input, sampleValues, releaseCoef, block, constants, scratch, &meters);
         for (int n = 0; n < length; ++n)

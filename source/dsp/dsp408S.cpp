@@ -33,6 +33,23 @@ void dsp408S::metadata (Meta* m)
     declareMetadata (m, "408ModuleS", "Halcyon 480 Levelkeeper stereo compressor module");
 }
 
+void dsp408S::setSampleReleases (int n, float mismatchAmount) noexcept
+{
+    const auto& s = sampleValues[n];
+    link[n] = smoothers.values[smLink];
+
+    if (! release1Valid || s.releaseTime != cachedReleaseTime || link[n] != cachedLink || mismatchAmount != cachedMismatch)
+    {
+        cachedReleaseTime = s.releaseTime;
+        cachedLink = link[n];
+        cachedMismatch = mismatchAmount;
+        cachedRelease1Coef = timeToCoef (s.releaseTime * (mismatchAmount * link[n] + 1.0f), constants.invRate);
+        release1Valid = true;
+    }
+    releaseCoef[numChannels * n] = s.releaseCoef;
+    releaseCoef[numChannels * n + 1] = cachedRelease1Coef;
+}
+
 void dsp408S::compute (int count, float** inputs, float** outputs)
 {
     const auto block = BlockValues::make (controls, constants);
@@ -45,28 +62,12 @@ void dsp408S::compute (int count, float** inputs, float** outputs)
     for (int start = 0; start < count; start += chunkSize)
     {
         const int length = std::min (chunkSize, count - start);
-        sampleValues.beginChunk();
         for (int n = 0; n < length; ++n)
-        {
             for (int ch = 0; ch < numChannels; ++ch)
                 input[numChannels * n + ch] = sanitiseInput (inputs[ch][start + n]);
 
-            smoothers.advance (targets, constants.smoothPole);
-            sampleValues.add (n, smoothers.values.data(), block.knee, constants);
-            const auto& s = sampleValues[n];
-            link[n] = smoothers.values[smLink];
-
-            if (! release1Valid || s.releaseTime != cachedReleaseTime || link[n] != cachedLink || mismatchAmount != cachedMismatch)
-            {
-                cachedReleaseTime = s.releaseTime;
-                cachedLink = link[n];
-                cachedMismatch = mismatchAmount;
-                cachedRelease1Coef = timeToCoef (s.releaseTime * (mismatchAmount * link[n] + 1.0f), constants.invRate);
-                release1Valid = true;
-            }
-            releaseCoef[numChannels * n] = s.releaseCoef;
-            releaseCoef[numChannels * n + 1] = cachedRelease1Coef;
-        }
+        sampleValues.track (length, smoothers, targets, block.knee, constants, [this, mismatchAmount] (int n)
+                            { setSampleReleases (n, mismatchAmount); });
 
         channels.detect (length, input, sampleValues, releaseCoef, block, constants, scratch, meters);
 

@@ -25,6 +25,9 @@ private:
     static constexpr std::size_t smLink = halcyon::dsp::numCommonSmoothers;
     static constexpr std::size_t numSmoothers = smLink + 1;
 
+    /** Sample n's link amount and both channels' release coefficients, from the smoothers. */
+    void setSampleReleases (int n, float mismatchAmount) noexcept;
+
     halcyon::dsp::Controls controls {};
     float hpf = 0.0f; // link amount, percent
     float mismatch = 0.0f; // channel 1's extra release fraction, scaled by the link

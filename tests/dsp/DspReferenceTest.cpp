@@ -37,19 +37,19 @@ enum class Source
     fullScaleNoise
 };
 
-Signal makeSignal (Source source, int channel)
+Signal makeSignal (Source source, int channel, double seconds)
 {
     switch (source)
     {
         case Source::drums:
-            return drums (channel == 0 ? 0.7 : 0.45, 0.6, 11u + (std::uint32_t) channel);
+            return drums (channel == 0 ? 0.7 : 0.45, seconds, 11u + (std::uint32_t) channel);
         case Source::sines:
-            return sine (channel == 0 ? 440.0 : 97.0, channel == 0 ? 0.9 : 0.2, 0.6);
+            return sine (channel == 0 ? 440.0 : 97.0, channel == 0 ? 0.9 : 0.2, seconds);
         case Source::silenceThenBurst:
-            return concat ({ silence (0.25), drums (channel == 0 ? 1.0 : 0.3, 0.35, 5u + (std::uint32_t) channel) });
+            return concat ({ silence (0.25), drums (channel == 0 ? 1.0 : 0.3, seconds - 0.25, 5u + (std::uint32_t) channel) });
         case Source::fullScaleNoise:
         {
-            Signal s (samples (0.6));
+            Signal s (samples (seconds));
             std::uint32_t state = 777u + (std::uint32_t) channel;
             for (auto& v : s)
             {
@@ -78,6 +78,7 @@ struct ReferenceCase
     std::vector<Setting> settings;
     bool moving = false; // change several controls before every block
     int blockSize = 331;
+    double seconds = 0.6; // long enough for the smoothers to settle bit for bit: about 1.5 s
 };
 
 /** Moving controls: a different setting of the knobs before every block. */
@@ -118,7 +119,7 @@ void runAgainstReference (const ReferenceCase& c)
     for (const auto& s : c.settings)
         set (s.name, s.value);
 
-    const Signal in[2] = { makeSignal (c.source, 0), makeSignal (c.source, 1) };
+    const Signal in[2] = { makeSignal (c.source, 0, c.seconds), makeSignal (c.source, 1, c.seconds) };
     Signal out[2] = { Signal (in[0].size()), Signal (in[1].size()) };
     Signal expected[2] = { Signal (in[0].size()), Signal (in[1].size()) };
     const char* meterNames[] = { "THRESHOLD", "METERBAR", "OVERLOAD" };
@@ -172,12 +173,14 @@ const ReferenceCase referenceCases[] = {
     { "MonoNoisePad1", 1, 48000, Source::fullScaleNoise, false, { { "IN-PAD", 1.0f }, { "INPUT", -5.0f }, { "OUTPUT", -10.0f }, { "OUTTRIM", 6.0f } } },
     { "MonoMovingControls", 1, 48000, Source::drums, false, {}, true },
     { "MonoMovingBigBlocks", 1, 44100, Source::sines, true, {}, true, 4096 },
+    { "MonoSettledControls", 1, 48000, Source::drums, false, { { "INPUT", -20.0f } }, false, 480, 2.5 },
     { "StereoDrumsUnlinked", 2, 48000, Source::drums, false, { { "INPUT", -20.0f }, { "HPF", 0.0f } } },
     { "StereoDrumsHalfLinkModeOn", 2, 44100, Source::drums, true, { { "INPUT", -18.0f }, { "HPF", 50.0f }, { "MIX", 50.0f } } },
     { "StereoSinesFullLinkSteepFast", 2, 96000, Source::sines, false, { { "INPUT", -12.0f }, { "HPF", 100.0f }, { "SLOPE", 10.0f }, { "RELEASE", 0.0f }, { "METER", 1.0f } } },
     { "StereoBurstFullLinkSlow", 2, 192000, Source::silenceThenBurst, true, { { "INPUT", -5.0f }, { "HPF", 100.0f }, { "RELEASE", 10.0f }, { "SLOPE", 0.0f }, { "METER", 2.0f } } },
     { "StereoNoiseDryPad0", 2, 48000, Source::fullScaleNoise, false, { { "MIX", 0.0f }, { "IN-PAD", 0.0f }, { "HPF", 70.0f } } },
     { "StereoNoisePad1Loud", 2, 44100, Source::fullScaleNoise, true, { { "IN-PAD", 1.0f }, { "INPUT", 0.0f }, { "OUTPUT", 0.0f }, { "HPF", 30.0f } } },
+    { "StereoSettledControls", 2, 48000, Source::drums, true, { { "INPUT", -20.0f }, { "HPF", 60.0f } }, false, 480, 2.5 },
     { "StereoMovingControls", 2, 48000, Source::drums, true, {}, true },
     { "StereoMovingBigBlocks", 2, 96000, Source::silenceThenBurst, false, {}, true, 4096 },
 };
