@@ -195,6 +195,7 @@ SampleValues SampleValues::make (const float* sm, float knee, const RateConstant
     s.tanhBias = blockmath::tanhOf (s.bias); // as the saturator computes tanh, so that silence stays 0
     s.limPump = sm[smLimPump];
     s.grCal = sm[smGrCal];
+    s.grCalGain = dbToGain (s.grCal);
     s.outMeter = sm[smOutMeter];
     s.outTrim = sm[smOutTrim];
 

@@ -203,6 +203,7 @@ struct SampleValues
     float inCalUndo; // 10^(-0.05 INCAL_s)
     float outputGain; // 10^((20 log10(max(tiny, mOut)) + OUTCAL_s) / 20)
     float pad, bias, tanhBias, limPump, grCal, outMeter, outTrim;
+    float grCalGain; // 10^(GRCAL_s / 20)
     float slopeFactor, releaseTime, releaseCoef, recoveryCoef;
 
     static SampleValues make (const float* smoothed, float knee, const RateConstants& k) noexcept;
@@ -304,9 +305,9 @@ struct ChannelScratch
     static constexpr int size = chunkSize * 2;
 
     float scaledInput[size];
-    float fastCurve[size], arCurve[size], grCurve[size]; // G(e; s), then its log10
+    float fastCurve[size], arCurve[size]; // G(e; s), then its log10
+    float grCurve[size]; // G(e; s) of the gain-reduction meter's envelope
     float gain[size]; // 0.05 * applied dB, then the applied gain
-    float grGain[size]; // 0.05 * the GR meter's dB, then its gain
     float gainDb[size]; // smoothedGainDb
     float wet[size]; // the wet signal from stage to stage
     float dry[size], grLevel[size], meterLevel[size];
@@ -365,7 +366,7 @@ struct ChannelChainOf
 
     /** Per-sample steps 6 to 13 over a chunk of sanitised input x, with each sample's release
         coefficients: input scaling, threshold lamp, both detectors, gain curve and recovery, and
-        the gain-reduction meter's envelope and dB value. Leaves gainDb (unlinked) in w. */
+        the gain-reduction meter's envelope and gain curve. Leaves gainDb (unlinked) in w. */
     void detect (int count, const float* x, const SampleValueTrack& values, const float* releaseCoef, const BlockValues& b, const RateConstants& k, ChannelScratch& w, MeterOutputs* meters) noexcept
     {
         for (int n = 0; n < count; ++n)
@@ -390,7 +391,6 @@ struct ChannelChainOf
 
         blockmath::applyInPlace<blockmath::Log10> (w.fastCurve, count * lanes);
         blockmath::applyInPlace<blockmath::Log10> (w.arCurve, count * lanes);
-        blockmath::applyInPlace<blockmath::Log10> (w.grCurve, count * lanes);
 
         for (int n = 0; n < count; ++n)
         {
@@ -403,8 +403,6 @@ struct ChannelChainOf
                                      gainDb,
                                      gainDb * (1.0f - s.recoveryCoef) + smoothedGainDb * s.recoveryCoef);
             put (w.gainDb, n, smoothedGainDb);
-
-            put (w.grGain, n, 0.05f * (20.0f * at (w.grCurve, n) + s.grCal));
         }
     }
 
@@ -413,7 +411,6 @@ struct ChannelChainOf
     void render (int count, const float* x, const SampleValueTrack& values, const BlockValues& b, const RateConstants& k, ChannelScratch& w, float* out, MeterOutputs* meters) noexcept
     {
         blockmath::applyInPlace<blockmath::Exp10> (w.gain, count * lanes);
-        blockmath::applyInPlace<blockmath::Exp10> (w.grGain, count * lanes);
 
         // gain, 2 kHz bell, output level, pre-shelf; the gain-reduction meter; the dry chain
         for (int n = 0; n < count; ++n)
@@ -425,7 +422,8 @@ struct ChannelChainOf
             const V emphasised = wetPreShelf.highShelf (levelled, b.preShelf);
             put (w.wet, n, b.driveGain * emphasised + s.bias);
 
-            const V hv = absOf (grHold.process (absOf (at (w.grGain, n)), k.hold1));
+            // |10^((20 log10 G + GRCAL_s) / 20)|, by the identity 10^((20 log10 G + c) / 20) = G 10^(c / 20)
+            const V hv = absOf (grHold.process (absOf (at (w.grCurve, n) * s.grCalGain), k.hold1));
             grLevel = maxOf (hv, k.decay10 * grLevel + k.decay10Gain * hv);
             put (w.grLevel, n, grLevel);
 
