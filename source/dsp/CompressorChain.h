@@ -412,7 +412,7 @@ struct ChannelChainOf
     {
         blockmath::applyInPlace<blockmath::Exp10> (w.gain, count * lanes);
 
-        // gain, 2 kHz bell, output level, pre-shelf; the gain-reduction meter; the dry chain
+        // gain, 2 kHz bell, output level, pre-shelf; the gain-reduction meter
         for (int n = 0; n < count; ++n)
         {
             const auto& s = values[n];
@@ -426,16 +426,11 @@ struct ChannelChainOf
             const V hv = absOf (grHold.process (absOf (at (w.grCurve, n) * s.grCalGain), k.hold1));
             grLevel = maxOf (hv, k.decay10 * grLevel + k.decay10Gain * hv);
             put (w.grLevel, n, grLevel);
-
-            // the same linear filters as the wet chain, no gain stage, no saturator, no clipper
-            const V shelved = dryPostShelf.highShelf (dryPreShelf.highShelf (at (x, n), b.preShelf), b.postShelf);
-            const V belled = dryTrans2.bell (dryTrans1.bell (shelved, s.trans1), s.trans2);
-            put (w.dry, n, dryDc.process (belled, k.dcPole, k.dcGain));
         }
 
         blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
 
-        // saturator offset, post-shelf, first transient bell, clip range
+        // saturator offset, post-shelf, first transient bell, clip range; the dry shelves
         for (int n = 0; n < count; ++n)
         {
             const auto& s = values[n];
@@ -443,13 +438,22 @@ struct ChannelChainOf
             const V restored = wetPostShelf.highShelf (b.driveInverse * saturated, b.postShelf);
             const V bell1 = wetTrans1.bell (restored, s.trans1);
             put (w.wet, n, minOf (1.0f, maxOf (-1.0f, bell1)));
+
+            // the dry chain: the same linear filters as the wet chain, no gain stage, no
+            // saturator, no clipper (spread over the passes to fill their filters' wait)
+            put (w.dry, n, dryPostShelf.highShelf (dryPreShelf.highShelf (at (x, n), b.preShelf), b.postShelf));
         }
 
         blockmath::applyInPlace<blockmath::Sin> (w.wet, count * lanes);
 
-        // second transient bell, DC blockers
+        // second transient bell, DC blockers; the rest of the dry chain
         for (int n = 0; n < count; ++n)
-            put (w.wet, n, wetDc.process (wetTrans2.bell (at (w.wet, n), values[n].trans2), k.dcPole, k.dcGain));
+        {
+            const auto& s = values[n];
+            put (w.wet, n, wetDc.process (wetTrans2.bell (at (w.wet, n), s.trans2), k.dcPole, k.dcGain));
+            const V belled = dryTrans2.bell (dryTrans1.bell (at (w.dry, n), s.trans1), s.trans2);
+            put (w.dry, n, dryDc.process (belled, k.dcPole, k.dcGain));
+        }
 
         blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
 
