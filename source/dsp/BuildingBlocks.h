@@ -43,8 +43,12 @@ inline float timeToCoef (float time, float invRate) noexcept
     return std::fabs (time) < eps ? 0.0f : std::exp (-invRate / time);
 }
 
-/** max(lo, min(hi, v)). */
-inline float clampTo (float v, float lo, float hi) noexcept { return std::max (lo, std::min (hi, v)); }
+/** max(lo, min(hi, v)), per lane for V = ChannelPair. */
+template <typename V>
+V clampTo (V v, float lo, float hi) noexcept
+{
+    return maxOf (lo, minOf (hi, v));
+}
 
 //==============================================================================
 /** 1. Parameter smoother: y = pole * y' + target, target already scaled by the input weight. */

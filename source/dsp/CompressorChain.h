@@ -364,7 +364,7 @@ struct ChannelChainOf
         *this = cleared;
     }
 
-    /** Per-sample steps 6 to 13 over a chunk of sanitised input x, with each sample's release
+    /** The detection over a chunk of sanitised input x, with each sample's release
         coefficients: input scaling, threshold lamp, both detectors, gain curve and recovery, and
         the gain-reduction meter's envelope and gain curve. Leaves gainDb (unlinked) in w. */
     void detect (int count, const float* x, const SampleValueTrack& values, const float* releaseCoef, const BlockValues& b, const RateConstants& k, ChannelScratch& w, MeterOutputs* meters) noexcept
@@ -387,7 +387,7 @@ struct ChannelChainOf
             put (w.grCurve, n, maxOf (tiny, gainCurve (e, s.slopeFactor)));
         }
         if (count > 0)
-            storeMeter (&MeterOutputs::threshold, meters, clampLanes (thresholdLamp.y));
+            storeMeter (&MeterOutputs::threshold, meters, clampTo (thresholdLamp.y, 0.0f, 1.0f));
 
         blockmath::applyInPlace<blockmath::Log10> (w.fastCurve, count * lanes);
         blockmath::applyInPlace<blockmath::Log10> (w.arCurve, count * lanes);
@@ -406,7 +406,7 @@ struct ChannelChainOf
         }
     }
 
-    /** Per-sample steps 14 to 27 over a chunk, from the applied dB the module set in w: wet
+    /** The rest of the chain over a chunk, from the applied dB the module set in w: gain, wet
         chain, meters, dry chain (from the sanitised input x) and the mix into out. */
     void render (int count, const float* x, const SampleValueTrack& values, const BlockValues& b, const RateConstants& k, ChannelScratch& w, float* out, MeterOutputs* meters) noexcept
     {
@@ -488,15 +488,13 @@ struct ChannelChainOf
         if (count > 0)
         {
             storeMeter (&MeterOutputs::meterBar, meters, meterBar.y);
-            storeMeter (&MeterOutputs::overload, meters, clampLanes (floorOf (overload)));
+            storeMeter (&MeterOutputs::overload, meters, clampTo (floorOf (overload), 0.0f, 1.0f));
         }
     }
 
 private:
     static V at (const float* values, int n) noexcept { return Lanes::load (values + n * lanes); }
     static void put (float* values, int n, V v) noexcept { Lanes::store (values + n * lanes, v); }
-
-    static V clampLanes (V v) noexcept { return maxOf (0.0f, minOf (1.0f, v)); }
 
     static void storeMeter (MeterCell MeterOutputs::*cell, MeterOutputs* meters, V v) noexcept
     {
