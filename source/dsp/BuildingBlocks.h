@@ -3,6 +3,8 @@
 // The small named building blocks of the compressor modules.
 // Header-only so that the per-sample code inlines; single precision throughout; no allocation.
 
+#include "dsp/ChannelLanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -41,8 +43,12 @@ inline float timeToCoef (float time, float invRate) noexcept
     return std::fabs (time) < eps ? 0.0f : std::exp (-invRate / time);
 }
 
-/** max(lo, min(hi, v)). */
-inline float clampTo (float v, float lo, float hi) noexcept { return std::max (lo, std::min (hi, v)); }
+/** max(lo, min(hi, v)), per lane for V = ChannelPair. */
+template <typename V>
+V clampTo (V v, float lo, float hi) noexcept
+{
+    return maxOf (lo, minOf (hi, v));
+}
 
 //==============================================================================
 /** 1. Parameter smoother: y = pole * y' + target, target already scaled by the input weight. */
@@ -57,32 +63,36 @@ struct ParamSmoother
     }
 };
 
-/** 2. Switching one-pole: coef = rise if x > y' (strictly), else fall; y = x(1-coef) + y' coef. */
-struct SwitchingOnePole
+/** 2. Switching one-pole: coef = rise if x > y' (strictly), else fall; y = x(1-coef) + y' coef.
+    V is the lane type (float, or ChannelPair for two channels at once). */
+template <typename V>
+struct SwitchingOnePoleOf
 {
-    float y = 0.0f;
+    V y = 0.0f;
 
-    float process (float x, float rise, float fall) noexcept
+    V process (V x, V rise, V fall) noexcept
     {
-        const float coef = x > y ? rise : fall;
+        const V coef = choose (isGreater (x, y), rise, fall);
         y = x * (1.0f - coef) + y * coef;
         return y;
     }
 };
 
-/** 3. Peak holder with a hold length in samples (a float), on ints or floats. */
-template <typename T>
+using SwitchingOnePole = SwitchingOnePoleOf<float>;
+
+/** 3. Peak holder with a hold length in samples (a float), on ints or floats. The timer counts
+    whole samples (at most the hold length plus one), so it is exact in float lanes too. */
+template <typename T, typename Timer = int>
 struct PeakHolder
 {
-    T held {};
-    int timer = 0;
+    T held = 0;
+    Timer timer = 0;
 
     T process (T v, float holdLength) noexcept
     {
-        const bool reset = (v >= held) || (static_cast<float> (timer) >= holdLength);
-        timer = reset ? 0 : timer + 1;
-        if (reset)
-            held = v;
+        const auto reset = either (isGreaterOrEqual (v, held), isGreaterOrEqual (asFloat (timer), holdLength));
+        timer = choose (reset, Timer (0), timer + Timer (1));
+        held = choose (reset, v, held);
         return held;
     }
 };
@@ -139,10 +149,12 @@ inline float levelMap (float value) noexcept
     return interpolate (levelTable, g >= 0.56234133f ? 1 : 0, g);
 }
 
-/** 6. Gain curve G(e; s): 1 up to the 0.01 threshold, then (e - s(e - 0.01)) / (e + 0.0001). */
-inline float gainCurve (float e, float s) noexcept
+/** 6. Gain curve G(e; s): 1 up to the 0.01 threshold, then (e - s(e - 0.01)) / (e + 0.0001);
+    per lane for V = ChannelPair. */
+template <typename V>
+V gainCurve (V e, float s) noexcept
 {
-    return e <= 0.01f ? 1.0f : (e - s * (e - 0.01f)) / (e + 0.0001f);
+    return choose (isLessOrEqual (e, 0.01f), V (1.0f), (e - s * (e - 0.01f)) / (e + 0.0001f));
 }
 
 //==============================================================================
@@ -172,57 +184,60 @@ struct BellCoefs
 };
 
 /** 7. State-variable section (trapezoidal integration) with its two output forms. */
-struct SvfSection
+template <typename V>
+struct SvfSectionOf
 {
-    float ic1 = 0.0f, ic2 = 0.0f;
+    V ic1 = 0.0f, ic2 = 0.0f;
 
     struct Taps
     {
-        float bp, lp;
+        V bp, lp;
     };
 
     /** D = g(g + k) + 1; bp = (g(x - ic2) + ic1) / D; lp = ic2 + g bp; then the state update. */
-    Taps tick (float x, float g, float D) noexcept
+    Taps tick (V x, float g, float D) noexcept
     {
-        const float bp = (g * (x - ic2) + ic1) / D;
-        const float lp = ic2 + g * bp;
+        const V bp = (g * (x - ic2) + ic1) / D;
+        const V lp = ic2 + g * bp;
         ic1 = 2.0f * bp - ic1;
         ic2 = 2.0f * lp - ic2;
         return { bp, lp };
     }
 
     /** y = A(A x + (1 - A) bp) + (1 - A*A) lp. */
-    float highShelf (float x, const ShelfCoefs& c) noexcept
+    V highShelf (V x, const ShelfCoefs& c) noexcept
     {
         const auto t = tick (x, c.g, c.D);
         return c.A * (c.A * x + c.oneMinusA * t.bp) + c.oneMinusA2 * t.lp;
     }
 
     /** y = x + k (A*A - 1) bp. */
-    float bell (float x, const BellCoefs& c) noexcept
+    V bell (V x, const BellCoefs& c) noexcept
     {
         const auto t = tick (x, c.g, c.D);
         return x + c.depth * t.bp;
     }
 };
 
+using SvfSection = SvfSectionOf<float>;
+
 //==============================================================================
 /** 8. A chain of N first-order DC blockers y = gain (pole y' + x - x'), each stage fed by the
     previous one. State: the chain's input history and the N stage outputs. */
-template <std::size_t N>
+template <std::size_t N, typename V = float>
 struct DcBlockerChain
 {
-    float inputHistory = 0.0f;
-    float stage[N] = {};
+    V inputHistory = 0.0f;
+    V stage[N] = {};
 
-    float process (float x, float pole, float gain) noexcept
+    V process (V x, float pole, float gain) noexcept
     {
-        float in = x;
-        float previousIn = inputHistory;
+        V in = x;
+        V previousIn = inputHistory;
         inputHistory = x;
         for (std::size_t i = 0; i < N; ++i)
         {
-            const float y = gain * (pole * stage[i] + in - previousIn);
+            const V y = gain * (pole * stage[i] + in - previousIn);
             previousIn = stage[i];
             stage[i] = y;
             in = y;

@@ -192,10 +192,10 @@ SampleValues SampleValues::make (const float* sm, float knee, const RateConstant
 
     s.pad = sm[smPad];
     s.bias = sm[smBias];
-    s.tanhBias = std::tanh (s.bias);
+    s.tanhBias = blockmath::tanhOf (s.bias); // as the saturator computes tanh, so that silence stays 0
     s.limPump = sm[smLimPump];
     s.grCal = sm[smGrCal];
-    s.grCalGain = std::fabs (dbToGain (gainToDb (1.0f) + s.grCal));
+    s.grCalGain = dbToGain (s.grCal);
     s.outMeter = sm[smOutMeter];
     s.outTrim = sm[smOutTrim];
 

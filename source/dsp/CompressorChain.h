@@ -10,10 +10,12 @@
 // block reads a state's previous value before it writes the new one, and no state is read after
 // it has been written within the same sample, so the results are those of the pair algorithm.
 
+#include "dsp/BlockMath.h"
 #include "dsp/BuildingBlocks.h"
 #include "dsp/UI.h"
 
 #include <array>
+#include <cstdint>
 
 namespace halcyon::dsp
 {
@@ -144,6 +146,19 @@ struct SmootherBank
         for (std::size_t i = 0; i < N; ++i)
             values[i] = smoothers[i].process (targets[i], pole);
     }
+
+    /** Whether advancing would leave every smoothed value as it is, bit for bit. Then every
+        later advance with the same targets does so too, and a chunk can skip them. */
+    bool isSettled (const std::array<float, N>& targets, float pole) const noexcept
+    {
+        for (std::size_t i = 0; i < N; ++i)
+        {
+            const float next = pole * smoothers[i].y + targets[i];
+            if (std::memcmp (&next, &smoothers[i].y, sizeof next) != 0 || std::memcmp (&next, &values[i], sizeof next) != 0)
+                return false;
+        }
+        return true;
+    }
 };
 
 /** METER selects: 0 gain reduction, 1 the +12 dB output weighting, anything else +4 dB. */
@@ -188,7 +203,7 @@ struct SampleValues
     float inCalUndo; // 10^(-0.05 INCAL_s)
     float outputGain; // 10^((20 log10(max(tiny, mOut)) + OUTCAL_s) / 20)
     float pad, bias, tanhBias, limPump, grCal, outMeter, outTrim;
-    float grCalGain; // |10^((20 log10(G = 1) + GRCAL_s) / 20)|: the GR meter's value at or below the threshold
+    float grCalGain; // 10^(GRCAL_s / 20)
     float slopeFactor, releaseTime, releaseCoef, recoveryCoef;
 
     static SampleValues make (const float* smoothed, float knee, const RateConstants& k) noexcept;
@@ -202,6 +217,7 @@ struct SampleValueCache
     std::array<float, numCommonSmoothers> key {};
     SampleValues values {};
     bool valid = false;
+    unsigned generation = 0; // counts the recomputations
 
     const SampleValues& get (const float* smoothed, float knee, const RateConstants& k) noexcept
     {
@@ -211,6 +227,7 @@ struct SampleValueCache
             cachedKnee = knee;
             values = SampleValues::make (smoothed, knee, k);
             valid = true;
+            ++generation;
         }
         return values;
     }
@@ -219,143 +236,278 @@ struct SampleValueCache
 };
 
 //==============================================================================
-/** One channel's chain: its detectors, wet chain, meters and dry chain (59 state pairs). */
-struct ChannelChain
+/** compute works through its block in chunks of at most this many samples: each stage of the
+    chain runs over the whole chunk before the next, so that the memoryless nonlinearities
+    between the recursive filters can be evaluated several samples at a time. */
+inline constexpr int chunkSize = 64;
+
+/** The SampleValues of every sample of a chunk: a table of the distinct values (one while the
+    smoothers hold still) and each sample's entry, filled through the exact cache. */
+struct SampleValueTrack
 {
-    // threshold lamp
-    PeakHolder<int> thresholdHold;
-    SwitchingOnePole thresholdLamp;
+    SampleValueCache cache;
+    SampleValues table[chunkSize + 1] {};
+    std::uint8_t entry[chunkSize] {};
+    int used = 0;
+    unsigned tableGeneration = 0;
+
+    /** Starts a chunk, keeping the values in force as the first entry. */
+    void beginChunk() noexcept
+    {
+        if (used > 1)
+        {
+            table[0] = table[used - 1];
+            used = 1;
+        }
+    }
+
+    void add (int n, const float* smoothed, float knee, const RateConstants& k) noexcept
+    {
+        const auto& values = cache.get (smoothed, knee, k);
+        if (used == 0 || cache.generation != tableGeneration)
+        {
+            table[used++] = values;
+            tableGeneration = cache.generation;
+        }
+        entry[n] = static_cast<std::uint8_t> (used - 1);
+    }
+
+    const SampleValues& operator[] (int n) const noexcept { return table[entry[n]]; }
+
+    /** Starts a chunk of `length` samples: advances the smoothers and records each sample's
+        values, then calls onSample (n) with the smoothed values of sample n in place. While the
+        smoothers are settled, the first sample's values stand for the whole chunk. */
+    template <std::size_t N, typename OnSample>
+    void track (int length, SmootherBank<N>& smoothers, const std::array<float, N>& targets, float knee, const RateConstants& k, OnSample&& onSample) noexcept
+    {
+        beginChunk();
+        const bool settled = smoothers.isSettled (targets, k.smoothPole);
+        for (int n = 0; n < length; ++n)
+        {
+            if (settled && n > 0)
+            {
+                entry[n] = entry[0];
+            }
+            else
+            {
+                smoothers.advance (targets, k.smoothPole);
+                add (n, smoothers.values.data(), knee, k);
+            }
+            onSample (n);
+        }
+    }
+};
+
+/** What one channel's stages hand each other within a chunk: per sample one value per lane
+    (interleaved when the chain runs the two channels side by side). */
+struct ChannelScratch
+{
+    static constexpr int size = chunkSize * 2;
+
+    float scaledInput[size];
+    float fastCurve[size], arCurve[size]; // G(e; s), then its log10
+    float grCurve[size]; // G(e; s) of the gain-reduction meter's envelope
+    float gain[size]; // 0.05 * applied dB, then the applied gain
+    float gainDb[size]; // smoothedGainDb
+    float wet[size]; // the wet signal from stage to stage
+    float dry[size], grLevel[size], meterLevel[size];
+
+    /** The gain in dB that value i applies to its scaled input (the module's link step). */
+    void setAppliedDb (int i, float db) noexcept { gain[i] = 0.05f * db; }
+};
+
+//==============================================================================
+/** One channel's chain: its detectors, wet chain, meters and dry chain (59 state pairs), on the
+    lane type V: float for one channel, ChannelPair for two channels side by side. Each stage runs
+    over a chunk of samples; the formulas per sample are those of the literal chain. Arrays hold
+    one value per lane and sample, interleaved; `meters` has one entry per lane. */
+template <typename V>
+struct ChannelChainOf
+{
+    using Lanes = LaneTraits<V>;
+    static constexpr int lanes = Lanes::count;
+
+    // threshold lamp (the gate is 0 or 1, exact in float lanes)
+    PeakHolder<V, V> thresholdHold;
+    SwitchingOnePoleOf<V> thresholdLamp;
     // detectors
-    float fastEnvelope = 0.0f;
-    SwitchingOnePole arEnvelope;
-    float smoothedGainDb = 0.0f;
+    V fastEnvelope = 0.0f;
+    SwitchingOnePoleOf<V> arEnvelope;
+    V smoothedGainDb = 0.0f;
     // wet chain
-    SvfSection boostBell, wetPreShelf, wetPostShelf, wetTrans1, wetTrans2;
-    DcBlockerChain<8> wetDc;
+    SvfSectionOf<V> boostBell, wetPreShelf, wetPostShelf, wetTrans1, wetTrans2;
+    DcBlockerChain<8, V> wetDc;
     // output-level meters
     struct Weighting
     {
-        float highPass = 0.0f;
-        PeakHolder<float> hold;
-        SwitchingOnePole level;
+        V highPass = 0.0f;
+        PeakHolder<V, V> hold;
+        SwitchingOnePoleOf<V> level;
     };
-    float meteredHistory = 0.0f;
+    V meteredHistory = 0.0f;
     Weighting plus4, plus12;
     // gain-reduction meter
-    SwitchingOnePole grEnvelope;
-    PeakHolder<float> grHold;
-    float grLevel = 0.0f;
+    SwitchingOnePoleOf<V> grEnvelope;
+    PeakHolder<V, V> grHold;
+    V grLevel = 0.0f;
     // meter bar and overload
-    SwitchingOnePole meterBar;
-    PeakHolder<float> overloadHold;
-    float overload = 0.0f;
+    SwitchingOnePoleOf<V> meterBar;
+    PeakHolder<V, V> overloadHold;
+    V overload = 0.0f;
     // dry chain
-    SvfSection dryPreShelf, dryPostShelf, dryTrans1, dryTrans2;
-    DcBlockerChain<8> dryDc;
+    SvfSectionOf<V> dryPreShelf, dryPostShelf, dryTrans1, dryTrans2;
+    DcBlockerChain<8, V> dryDc;
 
-    void clear() noexcept { *this = ChannelChain {}; }
-
-    struct Detection
+    void clear() noexcept
     {
-        float scaledInput; // the input after pad, input level and calibration
-        float magnitude; // |scaledInput|
-        float gainDb; // the channel's (unlinked) smoothedGainDb
-    };
-
-    /** Per-sample steps 6 to 13: input scaling, threshold lamp, both detectors, gain curve and
-        recovery, with the given release coefficient. x must already be sanitised. */
-    Detection detect (float x, const BlockValues& b, const SampleValues& s, float releaseCoef, const RateConstants& k, MeterOutputs& meters) noexcept
-    {
-        const float scaledInput = (x * s.pad) * s.inputGain;
-
-        const int gate = scaledInput > 0.01f ? 1 : 0;
-        const int heldGate = thresholdHold.process (gate, k.hold50);
-        const float lamp = thresholdLamp.process (static_cast<float> (heldGate), k.lampRise, k.lampFall);
-        meters.threshold.store (clampTo (lamp, 0.0f, 1.0f), std::memory_order_relaxed);
-
-        const float a = std::fabs (scaledInput);
-        fastEnvelope = k.fastGain * a + k.fastPole * fastEnvelope;
-        const float ar = arEnvelope.process (a, b.attackCoef, releaseCoef);
-
-        const float fastGainDb = curveDb (fastEnvelope, s.slopeFactor) + s.limPump;
-        const float arGainDb = curveDb (ar, s.slopeFactor);
-        const float gainDb = std::min (fastGainDb, arGainDb);
-
-        if (gainDb <= smoothedGainDb)
-            smoothedGainDb = gainDb;
-        else
-            smoothedGainDb = gainDb * (1.0f - s.recoveryCoef) + smoothedGainDb * s.recoveryCoef;
-
-        return { scaledInput, a, smoothedGainDb };
+        const ChannelChainOf cleared;
+        *this = cleared;
     }
 
-    /** Per-sample steps 15 to 27 from the compressed signal: wet chain, meters, dry chain (from
-        the sanitised input x) and the mix. Returns the output sample. */
-    float render (float x, const Detection& d, float compressed, const BlockValues& b, const SampleValues& s, const RateConstants& k, MeterOutputs& meters) noexcept
+    /** The detection over a chunk of sanitised input x, with each sample's release
+        coefficients: input scaling, threshold lamp, both detectors, gain curve and recovery, and
+        the gain-reduction meter's envelope and gain curve. Leaves gainDb (unlinked) in w. */
+    void detect (int count, const float* x, const SampleValueTrack& values, const float* releaseCoef, const BlockValues& b, const RateConstants& k, ChannelScratch& w, MeterOutputs* meters) noexcept
     {
-        // wet chain
-        const float boosted = boostBell.bell (compressed, s.boost) * s.inCalUndo;
-        const float levelled = boosted * s.outputGain;
-        const float emphasised = wetPreShelf.highShelf (levelled, b.preShelf);
-        const float saturated = std::tanh (b.driveGain * emphasised + s.bias) - s.tanhBias;
-        const float restored = wetPostShelf.highShelf (b.driveInverse * saturated, b.postShelf);
-        const float bell1 = wetTrans1.bell (restored, s.trans1);
-        const float clipped = std::sin (std::min (1.0f, std::max (-1.0f, bell1)));
-        const float bell2 = wetTrans2.bell (clipped, s.trans2);
-        const float wetSignal = std::tanh (wetDc.process (bell2, k.dcPole, k.dcGain));
+        for (int n = 0; n < count; ++n)
+        {
+            const auto& s = values[n];
+            const V scaledInput = (at (x, n) * s.pad) * s.inputGain;
+            put (w.scaledInput, n, scaledInput);
 
-        // output-level meters
-        const float o = wetSignal * s.outMeter;
-        const float diff = o - meteredHistory;
-        meteredHistory = o;
-        const float level4 = weigh (plus4, 1.5848932f, diff, k);
-        const float level12 = weigh (plus12, 3.9810717f, diff, k);
+            const V gate = choose (isGreater (scaledInput, 0.01f), V (1.0f), V (0.0f));
+            thresholdLamp.process (thresholdHold.process (gate, k.hold50), k.lampRise, k.lampFall);
 
-        // gain-reduction meter (the channel's own slower detector model)
-        const float e = grEnvelope.process (d.magnitude, k.slow80, k.vu250);
-        const float r = e <= 0.01f ? s.grCalGain // G = 1: exactly the same value, computed per sample-values
-                                   : std::fabs (dbToGain (gainToDb (gainCurve (e, s.slopeFactor)) + s.grCal));
-        const float hv = std::fabs (grHold.process (r, k.hold1));
-        grLevel = std::max (hv, k.decay10 * grLevel + k.decay10Gain * hv);
+            const V a = absOf (scaledInput);
+            fastEnvelope = k.fastGain * a + k.fastPole * fastEnvelope;
+            const V ar = arEnvelope.process (a, b.attackCoef, at (releaseCoef, n));
+            const V e = grEnvelope.process (a, k.slow80, k.vu250);
+            put (w.fastCurve, n, maxOf (tiny, gainCurve (fastEnvelope, s.slopeFactor)));
+            put (w.arCurve, n, maxOf (tiny, gainCurve (ar, s.slopeFactor)));
+            put (w.grCurve, n, maxOf (tiny, gainCurve (e, s.slopeFactor)));
+        }
+        if (count > 0)
+            storeMeter (&MeterOutputs::threshold, meters, clampTo (thresholdLamp.y, 0.0f, 1.0f));
 
-        // meter bar
-        const float src = b.meterSource == MeterSource::gainReduction ? grLevel
+        blockmath::applyInPlace<blockmath::Log10> (w.fastCurve, count * lanes);
+        blockmath::applyInPlace<blockmath::Log10> (w.arCurve, count * lanes);
+
+        for (int n = 0; n < count; ++n)
+        {
+            const auto& s = values[n];
+            const V fastGainDb = 20.0f * at (w.fastCurve, n) + s.limPump;
+            const V arGainDb = 20.0f * at (w.arCurve, n);
+            const V gainDb = minOf (fastGainDb, arGainDb);
+
+            smoothedGainDb = choose (isLessOrEqual (gainDb, smoothedGainDb),
+                                     gainDb,
+                                     gainDb * (1.0f - s.recoveryCoef) + smoothedGainDb * s.recoveryCoef);
+            put (w.gainDb, n, smoothedGainDb);
+        }
+    }
+
+    /** The rest of the chain over a chunk, from the applied dB the module set in w: gain, wet
+        chain, meters, dry chain (from the sanitised input x) and the mix into out. */
+    void render (int count, const float* x, const SampleValueTrack& values, const BlockValues& b, const RateConstants& k, ChannelScratch& w, float* out, MeterOutputs* meters) noexcept
+    {
+        blockmath::applyInPlace<blockmath::Exp10> (w.gain, count * lanes);
+
+        // gain, 2 kHz bell, output level, pre-shelf; the gain-reduction meter
+        for (int n = 0; n < count; ++n)
+        {
+            const auto& s = values[n];
+            const V compressed = at (w.scaledInput, n) * at (w.gain, n);
+            const V boosted = boostBell.bell (compressed, s.boost) * s.inCalUndo;
+            const V levelled = boosted * s.outputGain;
+            const V emphasised = wetPreShelf.highShelf (levelled, b.preShelf);
+            put (w.wet, n, b.driveGain * emphasised + s.bias);
+
+            // |10^((20 log10 G + GRCAL_s) / 20)|, by the identity 10^((20 log10 G + c) / 20) = G 10^(c / 20)
+            const V hv = absOf (grHold.process (absOf (at (w.grCurve, n) * s.grCalGain), k.hold1));
+            grLevel = maxOf (hv, k.decay10 * grLevel + k.decay10Gain * hv);
+            put (w.grLevel, n, grLevel);
+        }
+
+        blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
+
+        // saturator offset, post-shelf, first transient bell, clip range; the dry shelves
+        for (int n = 0; n < count; ++n)
+        {
+            const auto& s = values[n];
+            const V saturated = at (w.wet, n) - s.tanhBias;
+            const V restored = wetPostShelf.highShelf (b.driveInverse * saturated, b.postShelf);
+            const V bell1 = wetTrans1.bell (restored, s.trans1);
+            put (w.wet, n, minOf (1.0f, maxOf (-1.0f, bell1)));
+
+            // the dry chain: the same linear filters as the wet chain, no gain stage, no
+            // saturator, no clipper (spread over the passes to fill their filters' wait)
+            put (w.dry, n, dryPostShelf.highShelf (dryPreShelf.highShelf (at (x, n), b.preShelf), b.postShelf));
+        }
+
+        blockmath::applyInPlace<blockmath::Sin> (w.wet, count * lanes);
+
+        // second transient bell, DC blockers; the rest of the dry chain
+        for (int n = 0; n < count; ++n)
+        {
+            const auto& s = values[n];
+            put (w.wet, n, wetDc.process (wetTrans2.bell (at (w.wet, n), s.trans2), k.dcPole, k.dcGain));
+            const V belled = dryTrans2.bell (dryTrans1.bell (at (w.dry, n), s.trans1), s.trans2);
+            put (w.dry, n, dryDc.process (belled, k.dcPole, k.dcGain));
+        }
+
+        blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
+
+        // output-level meters, meter source, overload, mix
+        for (int n = 0; n < count; ++n)
+        {
+            const auto& s = values[n];
+            const V wetSignal = at (w.wet, n);
+            const V o = wetSignal * s.outMeter;
+            const V diff = o - meteredHistory;
+            meteredHistory = o;
+            const V level4 = weigh (plus4, 1.5848932f, diff, k);
+            const V level12 = weigh (plus12, 3.9810717f, diff, k);
+
+            const V src = b.meterSource == MeterSource::gainReduction ? at (w.grLevel, n)
                           : b.meterSource == MeterSource::output12    ? level12
                                                                       : level4;
-        const float meterDb = std::min (3.0f, std::max (-20.0f, gainToDb (src)));
-        meters.meterBar.store (meterBar.process (meterDb, k.slow80, k.bar100), std::memory_order_relaxed);
+            put (w.meterLevel, n, maxOf (tiny, src));
 
-        // overload
-        const float q = std::sqrt (2.818383f * std::fabs (wetSignal));
-        const float heldQ = overloadHold.process (q, k.hold10);
-        overload = k.slow80Gain * std::fabs (heldQ) + k.slow80 * overload;
-        meters.overload.store (clampTo (std::floor (overload), 0.0f, 1.0f), std::memory_order_relaxed);
+            const V q = sqrtOf (2.818383f * absOf (wetSignal));
+            const V heldQ = overloadHold.process (q, k.hold10);
+            overload = k.slow80Gain * absOf (heldQ) + k.slow80 * overload;
 
-        // dry chain: the same linear filters, no gain stage, no saturator, no clipper
-        const float shelved = dryPostShelf.highShelf (dryPreShelf.highShelf (x, b.preShelf), b.postShelf);
-        const float belled = dryTrans2.bell (dryTrans1.bell (shelved, s.trans1), s.trans2);
-        const float drySignal = dryDc.process (belled, k.dcPole, k.dcGain);
+            put (out, n, b.dryAmount * at (w.dry, n) + (b.wetAmount * s.outTrim) * wetSignal);
+        }
 
-        return b.dryAmount * drySignal + (b.wetAmount * s.outTrim) * wetSignal;
+        blockmath::applyInPlace<blockmath::Log10> (w.meterLevel, count * lanes);
+
+        for (int n = 0; n < count; ++n)
+            meterBar.process (minOf (3.0f, maxOf (-20.0f, 20.0f * at (w.meterLevel, n))), k.slow80, k.bar100);
+
+        if (count > 0)
+        {
+            storeMeter (&MeterOutputs::meterBar, meters, meterBar.y);
+            storeMeter (&MeterOutputs::overload, meters, clampTo (floorOf (overload), 0.0f, 1.0f));
+        }
     }
-
-    /** 20 log10(max(tiny, G(e; s))). At or below the threshold G is exactly 1, whose dB value
-        is exactly 0 (log10(1) = +0), so the logarithm is skipped there without changing a bit. */
-    static float curveDb (float e, float s) noexcept
-    {
-        return e <= 0.01f ? 0.0f : gainToDb (gainCurve (e, s));
-    }
-
-    /** 10^(db/20); exactly 1 for a gain of 0 dB (pow(x, 0) = 1), so the power is skipped there. */
-    static float gainOfDb (float db) noexcept { return db == 0.0f ? 1.0f : dbToGain (db); }
 
 private:
-    static float weigh (Weighting& w, float weight, float diff, const RateConstants& k) noexcept
+    static V at (const float* values, int n) noexcept { return Lanes::load (values + n * lanes); }
+    static void put (float* values, int n, V v) noexcept { Lanes::store (values + n * lanes, v); }
+
+    static void storeMeter (MeterCell MeterOutputs::*cell, MeterOutputs* meters, V v) noexcept
     {
-        const float p = 0.995f * w.highPass + weight * diff;
+        for (int i = 0; i < lanes; ++i)
+            (meters[i].*cell).store (Lanes::lane (v, i), std::memory_order_relaxed);
+    }
+
+    static V weigh (Weighting& w, float weight, V diff, const RateConstants& k) noexcept
+    {
+        const V p = 0.995f * w.highPass + weight * diff;
         w.highPass = p;
-        const float held = w.hold.process (std::fabs (p), k.hold1);
-        return w.level.process (std::fabs (held), k.vu250, k.vu120);
+        const V held = w.hold.process (absOf (p), k.hold1);
+        return w.level.process (absOf (held), k.vu250, k.vu120);
     }
 };
 } // namespace halcyon::dsp

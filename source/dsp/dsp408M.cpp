@@ -30,15 +30,17 @@ void dsp408M::compute (int count, float** inputs, float** outputs)
     const float* in = inputs[0];
     float* out = outputs[0];
 
-    for (int n = 0; n < count; ++n)
+    for (int start = 0; start < count; start += chunkSize)
     {
-        const float x = sanitiseInput (in[n]);
+        const int length = std::min (chunkSize, count - start);
+        for (int n = 0; n < length; ++n)
+            input[n] = sanitiseInput (in[start + n]);
+        sampleValues.track (length, smoothers, block.targets, block.knee, constants, [this] (int n)
+                            { releaseCoef[n] = sampleValues[n].releaseCoef; });
 
-        smoothers.advance (block.targets, constants.smoothPole);
-        const auto& s = sampleValues.get (smoothers.values.data(), block.knee, constants);
-
-        const auto detection = channel.detect (x, block, s, s.releaseCoef, constants, meters);
-        const float compressed = detection.scaledInput * ChannelChain::gainOfDb (detection.gainDb);
-        out[n] = channel.render (x, detection, compressed, block, s, constants, meters);
+        channel.detect (length, input, sampleValues, releaseCoef, block, constants, scratch, &meters);
+        for (int n = 0; n < length; ++n)
+            scratch.setAppliedDb (n, scratch.gainDb[n]);
+        channel.render (length, input, sampleValues, block, constants, scratch, out + start, &meters);
     }
 }

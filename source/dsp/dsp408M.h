@@ -22,6 +22,11 @@ private:
     halcyon::dsp::MeterOutputs meters;
 
     halcyon::dsp::SmootherBank<halcyon::dsp::numCommonSmoothers> smoothers;
-    halcyon::dsp::ChannelChain channel;
-    halcyon::dsp::SampleValueCache sampleValues;
+    halcyon::dsp::ChannelChainOf<float> channel;
+    halcyon::dsp::SampleValueTrack sampleValues;
+
+    // per chunk: the sanitised input, the release coefficients and the stages' intermediate values
+    float input[halcyon::dsp::chunkSize] {};
+    float releaseCoef[halcyon::dsp::chunkSize] {};
+    halcyon::dsp::ChannelScratch scratch {};
 };

@@ -23,8 +23,7 @@ void dsp408S::instanceResetUserInterface()
 void dsp408S::instanceClear()
 {
     smoothers = {};
-    for (auto& c : channels)
-        c.clear();
+    channels.clear();
     sampleValues = {};
     release1Valid = false;
 }
@@ -32,6 +31,23 @@ void dsp408S::instanceClear()
 void dsp408S::metadata (Meta* m)
 {
     declareMetadata (m, "408ModuleS", "Halcyon 480 Levelkeeper stereo compressor module");
+}
+
+void dsp408S::setSampleReleases (int n, float mismatchAmount) noexcept
+{
+    const auto& s = sampleValues[n];
+    link[n] = smoothers.values[smLink];
+
+    if (! release1Valid || s.releaseTime != cachedReleaseTime || link[n] != cachedLink || mismatchAmount != cachedMismatch)
+    {
+        cachedReleaseTime = s.releaseTime;
+        cachedLink = link[n];
+        cachedMismatch = mismatchAmount;
+        cachedRelease1Coef = timeToCoef (s.releaseTime * (mismatchAmount * link[n] + 1.0f), constants.invRate);
+        release1Valid = true;
+    }
+    releaseCoef[numChannels * n] = s.releaseCoef;
+    releaseCoef[numChannels * n + 1] = cachedRelease1Coef;
 }
 
 void dsp408S::compute (int count, float** inputs, float** outputs)
@@ -43,39 +59,30 @@ void dsp408S::compute (int count, float** inputs, float** outputs)
     targets[smLink] = linkGain * hpf;
     const float mismatchAmount = mismatch;
 
-    const float* in0 = inputs[0];
-    const float* in1 = inputs[1];
-    float* out0 = outputs[0];
-    float* out1 = outputs[1];
-
-    for (int n = 0; n < count; ++n)
+    for (int start = 0; start < count; start += chunkSize)
     {
-        const float x0 = sanitiseInput (in0[n]);
-        const float x1 = sanitiseInput (in1[n]);
+        const int length = std::min (chunkSize, count - start);
+        for (int n = 0; n < length; ++n)
+            for (int ch = 0; ch < numChannels; ++ch)
+                input[numChannels * n + ch] = sanitiseInput (inputs[ch][start + n]);
 
-        smoothers.advance (targets, constants.smoothPole);
-        const auto& s = sampleValues.get (smoothers.values.data(), block.knee, constants);
-        const float link = smoothers.values[smLink];
+        sampleValues.track (length, smoothers, targets, block.knee, constants, [this, mismatchAmount] (int n)
+                            { setSampleReleases (n, mismatchAmount); });
 
-        if (! release1Valid || s.releaseTime != cachedReleaseTime || link != cachedLink || mismatchAmount != cachedMismatch)
+        channels.detect (length, input, sampleValues, releaseCoef, block, constants, scratch, meters);
+
+        // the link pulls each channel's applied gain towards the deeper of the two
+        for (int n = 0; n < length; ++n)
         {
-            cachedReleaseTime = s.releaseTime;
-            cachedLink = link;
-            cachedMismatch = mismatchAmount;
-            cachedRelease1Coef = timeToCoef (s.releaseTime * (mismatchAmount * link + 1.0f), constants.invRate);
-            release1Valid = true;
+            const float* gainDb = scratch.gainDb + numChannels * n;
+            const float linkedDb = std::min (gainDb[0], gainDb[1]);
+            for (int ch = 0; ch < numChannels; ++ch)
+                scratch.setAppliedDb (numChannels * n + ch, link[n] * (linkedDb - gainDb[ch]) + gainDb[ch]);
         }
 
-        const auto d0 = channels[0].detect (x0, block, s, s.releaseCoef, constants, meters[0]);
-        const auto d1 = channels[1].detect (x1, block, s, cachedRelease1Coef, constants, meters[1]);
-
-        const float linkedDb = std::min (d0.gainDb, d1.gainDb);
-        const float applied0 = link * (linkedDb - d0.gainDb) + d0.gainDb;
-        const float applied1 = link * (linkedDb - d1.gainDb) + d1.gainDb;
-        const float compressed0 = d0.scaledInput * ChannelChain::gainOfDb (applied0);
-        const float compressed1 = d1.scaledInput * ChannelChain::gainOfDb (applied1);
-
-        out0[n] = channels[0].render (x0, d0, compressed0, block, s, constants, meters[0]);
-        out1[n] = channels[1].render (x1, d1, compressed1, block, s, constants, meters[1]);
+        channels.render (length, input, sampleValues, block, constants, scratch, output, meters);
+        for (int n = 0; n < length; ++n)
+            for (int ch = 0; ch < numChannels; ++ch)
+                outputs[ch][start + n] = output[numChannels * n + ch];
     }
 }

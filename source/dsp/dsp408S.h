@@ -25,6 +25,9 @@ private:
     static constexpr std::size_t smLink = halcyon::dsp::numCommonSmoothers;
     static constexpr std::size_t numSmoothers = smLink + 1;
 
+    /** Sample n's link amount and both channels' release coefficients, from the smoothers. */
+    void setSampleReleases (int n, float mismatchAmount) noexcept;
+
     halcyon::dsp::Controls controls {};
     float hpf = 0.0f; // link amount, percent
     float mismatch = 0.0f; // channel 1's extra release fraction, scaled by the link
@@ -32,8 +35,17 @@ private:
     float linkGain = 0.0f; // smoothGain / 100
 
     halcyon::dsp::SmootherBank<numSmoothers> smoothers;
-    halcyon::dsp::ChannelChain channels[numChannels];
-    halcyon::dsp::SampleValueCache sampleValues;
+    // both channels' chains, side by side in the lanes of one ChannelPair
+    halcyon::dsp::ChannelChainOf<halcyon::dsp::ChannelPair> channels;
+    halcyon::dsp::SampleValueTrack sampleValues;
+
+    // per chunk, both channels interleaved: the sanitised inputs, each channel's release
+    // coefficients, the stages' intermediate values and the outputs; and the link amount
+    float input[numChannels * halcyon::dsp::chunkSize] {};
+    float releaseCoef[numChannels * halcyon::dsp::chunkSize] {};
+    halcyon::dsp::ChannelScratch scratch {};
+    float output[numChannels * halcyon::dsp::chunkSize] {};
+    float link[halcyon::dsp::chunkSize] {};
 
     // Exact cache of channel 1's release coefficient (a function of releaseTime, link_s, Mismatch).
     float cachedReleaseTime = 0.0f, cachedLink = 0.0f, cachedMismatch = 0.0f, cachedRelease1Coef = 0.0f;
