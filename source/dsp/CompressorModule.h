@@ -37,8 +37,6 @@ public:
 
     std::unique_ptr<DspModuleBase> clone() override { return std::make_unique<Module>(); }
 
-    using DspModuleBase::compute;
-
 protected:
     static void declareMetadata (Meta* m, const char* name, const char* description)
     {

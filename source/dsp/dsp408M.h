@@ -15,6 +15,7 @@ public:
     void instanceResetUserInterface() override;
     void instanceClear() override;
     void metadata (Meta* m) override;
+    using DspModuleBase::compute;
     void compute (int count, float** inputs, float** outputs) override;
 
 private:

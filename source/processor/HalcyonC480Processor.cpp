@@ -113,8 +113,8 @@ void HalcyonC480Processor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     // A host without a play head counts as not playing.
     lastPosition = {};
-    if (auto* playHead = getPlayHead())
-        if (auto position = playHead->getPosition())
+    if (auto* head = getPlayHead())
+        if (auto position = head->getPosition())
             lastPosition = *position;
 
     const bool playing = lastPosition.getIsPlaying();
@@ -187,11 +187,11 @@ bool HalcyonC480Processor::getGuiState() const
 
 void HalcyonC480Processor::setGuiState (bool on)
 {
-    const auto& parameters = getParameters();
-    const auto last = parameters.size() - 1;
-    beginParameterChangeGesture (last);
-    parameters.getLast()->setValueNotifyingHost (on ? 1.0f : 0.0f);
-    endParameterChangeGesture (last);
+    // MODE is the last parameter; the gesture brackets the change for the host.
+    auto* mode = getParameters().getLast();
+    mode->beginChangeGesture();
+    mode->setValueNotifyingHost (on ? 1.0f : 0.0f);
+    mode->endChangeGesture();
 }
 
 //==============================================================================
