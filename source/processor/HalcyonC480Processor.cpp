@@ -1,5 +1,6 @@
 #include "processor/HalcyonC480Processor.h"
 
+#include "editor/HalcyonAudioProcessorEditor.h"
 #include "processor/SettingsStore.h"
 
 namespace
@@ -73,7 +74,7 @@ HalcyonC480Processor::~HalcyonC480Processor()
 
 juce::AudioProcessorEditor* HalcyonC480Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new HalcyonAudioProcessorEditor (*this);
 }
 
 bool HalcyonC480Processor::isBusesLayoutSupported (const BusesLayout& layout) const

@@ -14,18 +14,6 @@ namespace
             return RenderLayout::stereo;
         return std::nullopt;
     }
-
-    bool isNumber (const juce::String& text)
-    {
-        const auto trimmed = text.trim();
-        if (trimmed.isEmpty())
-            return false;
-
-        const auto* start = trimmed.toRawUTF8();
-        char* end = nullptr;
-        std::strtod (start, &end);
-        return end != nullptr && *end == '\0';
-    }
 } // namespace
 
 juce::String renderUsage()
@@ -79,15 +67,12 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
         }
         else if (arg == "--set")
         {
-            if (! takeValue (value) || ! value.containsChar ('='))
-                return fail ("--set needs ID=VALUE, e.g. --set INPUT=-10");
+            ParameterSetting setting;
+            takeValue (value); // a missing value fails as an empty one
+            if (const auto error = parseParameterSetting (value, setting); error.isNotEmpty())
+                return fail (error);
 
-            const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
-            const auto number = value.fromFirstOccurrenceOf ("=", false, false).trim();
-            if (! isNumber (number))
-                return fail ("--set " + id + ": '" + number + "' is not a number");
-
-            options.settings.push_back ({ id, number.getFloatValue() });
+            options.settings.push_back (setting);
         }
         else if (arg == "--preset")
         {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterSettings.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -16,12 +18,6 @@ enum class RenderLayout
     stereo
 };
 
-/** One `--set ID=VALUE`. */
-struct ParameterSetting
-{
-    juce::String id;
-    float value = 0.0f;
-};
 
 /** What the command line asked for. */
 struct RenderOptions

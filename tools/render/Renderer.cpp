@@ -30,31 +30,6 @@ namespace
         return gain > 0.0f ? 20.0f * std::log10 (gain) : -std::numeric_limits<float>::infinity();
     }
 
-    juce::String describeRange (const juce::RangedAudioParameter& parameter)
-    {
-        const auto& range = parameter.getNormalisableRange();
-        auto text = juce::String (range.start, 0) + " to " + juce::String (range.end, 0);
-        if (parameter.getLabel().isNotEmpty())
-            text << " " << parameter.getLabel();
-        return text;
-    }
-
-    juce::Result applySetting (HalcyonC480Processor& processor, const ParameterSetting& setting)
-    {
-        auto* parameter = processor.getParameterTree().getParameter (setting.id);
-        if (parameter == nullptr)
-            return juce::Result::fail ("unknown parameter ID '" + setting.id + "'; valid IDs: "
-                                       + juce::StringArray (ParamIDs::all, (int) std::size (ParamIDs::all)).joinIntoString (" "));
-
-        const auto& range = parameter->getNormalisableRange();
-        if (setting.value < range.start || setting.value > range.end)
-            return juce::Result::fail ("value " + juce::String (setting.value) + " for " + setting.id
-                                       + " is out of range (" + describeRange (*parameter) + ")");
-
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.value));
-        return juce::Result::ok();
-    }
-
     juce::AudioProcessor::BusesLayout busesFor (RenderLayout layout, int fileChannels)
     {
         if (layout == RenderLayout::fromInput)
@@ -215,7 +190,7 @@ juce::Result Renderer::render (const RenderOptions& options, RenderSummary& summ
         processor.getParameterTree().getParameter (ParamIDs::mode)->setValueNotifyingHost (*options.vintage ? 1.0f : 0.0f);
 
     for (const auto& setting : options.settings)
-        if (auto result = applySetting (processor, setting); result.failed())
+        if (auto result = applyParameterSetting (processor, setting); result.failed())
             return result;
 
     const auto outputFolder = options.output.getParentDirectory();

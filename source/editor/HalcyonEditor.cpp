@@ -1,0 +1,137 @@
+#include "editor/HalcyonEditor.h"
+
+#include "editor/EditorArtwork.h"
+#include "processor/HalcyonC480Processor.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+struct Placement
+{
+    juce::Rectangle<int> vintage, modern;
+};
+
+// Design coordinates of the children, in construction order. Each control is
+// exactly one frame of its skin's strip, each meter the size of its picture.
+const Placement placements[] {
+    { { 1017, 376, 73, 74 }, { 1023, 381, 62, 62 } },     // mismatch
+    { { 244, 139, 292, 274 }, { 246, 147, 270, 278 } },   // input
+    { { 2121, 111, 122, 134 }, { 2145, 111, 115, 158 } }, // meter selector
+    { { 1910, 376, 73, 74 }, { 1918, 381, 62, 62 } },     // mix
+    { { 2464, 139, 292, 270 }, { 2491, 147, 267, 278 } }, // output
+    { { 2121, 320, 122, 131 }, { 2145, 321, 115, 150 } }, // pad
+    { { 734, 319, 161, 135 }, { 739, 322, 140, 155 } },   // release
+    { { 734, 106, 161, 141 }, { 739, 110, 140, 153 } },   // slope
+    { { 2778, 373, 43, 44 }, { 2778, 373, 43, 44 } },     // output trim
+    { { 1013, 231, 82, 73 }, { 1035, 253, 40, 40 } },     // threshold lamp
+    { { 1928, 254, 38, 38 }, { 1927, 252, 40, 40 } },     // overload lamp
+    { { 1322, 194, 360, 154 }, { 1311, 168, 387, 166 } }, // needle meter
+};
+
+constexpr int mismatchParameterIndex = 3;
+} // namespace
+
+HalcyonEditor::DecodedArtwork::DecodedArtwork()
+{
+    EditorArtwork::decodeAll();
+}
+
+HalcyonEditor::HalcyonEditor (HalcyonC480Processor& p, juce::ActionListener& helpListener)
+    : hpf (p.getParameterTree(), helpListener)
+    , input (p.getParameterTree(), helpListener)
+    , meter (p.getParameterTree(), helpListener)
+    , mix (p.getParameterTree(), helpListener)
+    , output (p.getParameterTree(), helpListener)
+    , pad (p.getParameterTree(), helpListener)
+    , release (p.getParameterTree(), helpListener)
+    , slope (p.getParameterTree(), helpListener)
+    , outTrim (p.getParameterTree(), helpListener)
+    , processor (p)
+    , vintageBackground (EditorArtwork::get (BinaryData::Basebase_png, BinaryData::Basebase_pngSize))
+    , modernBackground (EditorArtwork::get (BinaryData::_480_BGMIX_png, BinaryData::_480_BGMIX_pngSize))
+{
+    for (auto* child : children())
+        addAndMakeVisible (child);
+
+    feedMeters();
+
+    // On a mono instance the mismatch control has nothing to unlink, so it
+    // springs back to 0 when let go: a change of its own, recorded by the host.
+    hpf.onDragEnd = [this, restoreCursor = hpf.onDragEnd]
+    {
+        restoreCursor();
+        if (processor.getTotalNumOutputChannels() == 1)
+        {
+            auto* mismatch = processor.getParameters()[mismatchParameterIndex];
+            mismatch->beginChangeGesture();
+            mismatch->setValueNotifyingHost (0.0f);
+            mismatch->endChangeGesture();
+        }
+    };
+
+    startTimer (meterIntervalMs);
+    setSize (width, height);
+    resized();
+}
+
+HalcyonEditor::~HalcyonEditor()
+{
+    stopTimer();
+}
+
+std::array<FilmStripController*, 9> HalcyonEditor::controls()
+{
+    return { &hpf, &input, &meter, &mix, &output, &pad, &release, &slope, &outTrim };
+}
+
+std::array<MeterDisplay*, 3> HalcyonEditor::displays()
+{
+    return { &thresholdLamp, &overloadLamp, &vuMeter };
+}
+
+std::array<juce::Component*, 12> HalcyonEditor::children()
+{
+    return { &hpf, &input, &meter, &mix, &output, &pad, &release, &slope, &outTrim, &thresholdLamp, &overloadLamp, &vuMeter };
+}
+
+void HalcyonEditor::paint (juce::Graphics& g)
+{
+    const auto& background = processor.getGuiState() ? vintageBackground : modernBackground;
+    g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::doNotResize);
+
+    resized();
+}
+
+void HalcyonEditor::resized()
+{
+    const auto vintage = processor.getGuiState();
+
+    for (auto* control : controls())
+        control->setImageState (vintage);
+    for (auto* display : displays())
+        display->setState (vintage);
+
+    auto all = children();
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i]->setBounds (vintage ? placements[i].vintage : placements[i].modern);
+}
+
+void HalcyonEditor::feedMeters()
+{
+    thresholdLamp.setLevel (processor.getThreshValue());
+    overloadLamp.setLevel (processor.getODValue());
+    vuMeter.setLevel (processor.getMeterValue());
+
+    const auto vintage = processor.getGuiState();
+    for (auto* display : displays())
+        display->setState (vintage);
+}
+
+void HalcyonEditor::timerCallback()
+{
+    feedMeters();
+
+    for (auto* display : displays())
+        display->repaint();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "editor/controls/KXSliderWidget.h"
+
+#include <array>
+
+/** The artwork of one skin of a control: its strip, and the clip mask where
+    the skin has one (nullptr otherwise). */
+struct FilmStripArt
+{
+    const char* strip;
+    int stripSize;
+    const char* mask = nullptr;
+    int maskSize = 0;
+};
+
+/** Everything that tells one front-panel control from another. */
+struct ControllerArt
+{
+    enum class Rule
+    {
+        knob,    // 100 frames in 10 × 10
+        selector // 3 frames stacked, rows per value in the tables below
+    };
+
+    const char* parameterID;
+    Rule rule;
+    FilmStripArt vintage, modern;
+    /** Help text shown on hover; nullptr shows the parameter's name (at most 20 characters). */
+    const char* helpText;
+    /** Selector only: the strip row that shows the values 0, 1 and 2, per skin. */
+    std::array<int, 3> vintageRows { 0, 1, 2 }, modernRows { 0, 1, 2 };
+};
+
+/** A front-panel control: a rotary slider bound to one parameter and drawn as
+    one frame of a pre-rendered film strip, in the artwork of either skin. The
+    nine controls differ only in their `ControllerArt`. */
+class FilmStripController : public KXSliderWidget
+{
+public:
+    /** Draws the frame for the slider's position, from the skin `imageState` selects. */
+    class SliderLookAndFeel : public juce::LookAndFeel_V4
+    {
+    public:
+        explicit SliderLookAndFeel (const ControllerArt& art);
+
+        void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float position, float, float, juce::Slider&) override;
+
+        bool imageState = false; // true: vintage
+
+    private:
+        const ControllerArt& art;
+        juce::Image vintageStrip, modernStrip, vintageMask, modernMask;
+    };
+
+    ~FilmStripController() override;
+
+    /** Chooses the skin (true: vintage). Neither repaints nor resizes: the editor
+        sets the matching bounds and repaints. */
+    void setImageState (bool vintage) { lookAndFeel.imageState = vintage; }
+    bool getImageState() const noexcept { return lookAndFeel.imageState; }
+
+protected:
+    FilmStripController (juce::AudioProcessorValueTreeState& tree, juce::ActionListener& listener, const ControllerArt& art);
+
+private:
+    SliderLookAndFeel lookAndFeel;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilmStripController)
+};
+
+#define HALCYON_FILM_STRIP_CONTROLLER(Name)                                                        \
+    class Name : public FilmStripController                                                        \
+    {                                                                                              \
+    public:                                                                                        \
+        static const ControllerArt art;                                                            \
+        Name (juce::AudioProcessorValueTreeState& tree, juce::ActionListener& listener)            \
+            : FilmStripController (tree, listener, art) {}                                         \
+    };
+
+HALCYON_FILM_STRIP_CONTROLLER (HPFController)
+HALCYON_FILM_STRIP_CONTROLLER (InputController)
+HALCYON_FILM_STRIP_CONTROLLER (MeterController)
+HALCYON_FILM_STRIP_CONTROLLER (MixController)
+HALCYON_FILM_STRIP_CONTROLLER (OutputController)
+HALCYON_FILM_STRIP_CONTROLLER (PadController)
+HALCYON_FILM_STRIP_CONTROLLER (ReleaseController)
+HALCYON_FILM_STRIP_CONTROLLER (SlopeController)
+HALCYON_FILM_STRIP_CONTROLLER (OutTrimController)
+
+#undef HALCYON_FILM_STRIP_CONTROLLER

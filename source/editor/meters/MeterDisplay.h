@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** A read-only display fed by the editor's meter timer: a level and the skin
+    to draw it in (true: vintage). Setting either does not repaint; the timer
+    repaints after feeding all displays. */
+class MeterDisplay : public juce::Component
+{
+public:
+    explicit MeterDisplay (float initialLevel)
+        : level (initialLevel)
+    {
+        setInterceptsMouseClicks (false, false);
+    }
+
+    void setLevel (float newLevel) noexcept { level = newLevel; }
+    void setState (bool vintage) noexcept { state = vintage; }
+
+    float getLevel() const noexcept { return level; }
+    bool getState() const noexcept { return state; }
+
+protected:
+    float level;
+    bool state = false;
+};
+
+/** The needle meter: one of 210 frames of a strip, linear in gain from 0.1 to 1.52. */
+class VUMeter : public MeterDisplay
+{
+public:
+    VUMeter();
+    void paint (juce::Graphics&) override;
+
+private:
+    juce::Image vintageStrip, modernStrip, mask;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VUMeter)
+};
+
+/** The threshold lamp, lit strictly above 0.5. In the vintage skin it always
+    paints (the unlit frame too); in the modern skin only when lit, over the
+    unlit lamp that the background shows. */
+class AttackIndicator : public MeterDisplay
+{
+public:
+    AttackIndicator();
+    void paint (juce::Graphics&) override;
+
+private:
+    juce::Image vintageStrip, modernLit;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AttackIndicator)
+};
+
+/** The overload lamp, lit strictly above 0.5; unlit it paints nothing. */
+class OLIndicator : public MeterDisplay
+{
+public:
+    OLIndicator();
+    void paint (juce::Graphics&) override;
+
+private:
+    juce::Image vintageLit, modernLit;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OLIndicator)
+};

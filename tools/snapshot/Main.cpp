@@ -1,0 +1,255 @@
+// halcyon-snapshot: builds a processor and its editor, optionally runs a tone
+// or an audio file through the processor so that the needle and lamps move,
+// lets the editor's meter timer run, and writes a PNG of the window.
+
+#include "FlacReader.h"
+#include "XDisplay.h"
+#include "ParameterSettings.h"
+#include "processor/HalcyonC480Processor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <optional>
+
+namespace
+{
+struct SnapshotOptions
+{
+    juce::File output;
+    std::optional<bool> vintage;
+    int width = 1200;
+    std::vector<halcyon::ParameterSetting> settings;
+    std::optional<float> toneDbfs;
+    juce::File signal;
+};
+
+const char* usage =
+    "usage: halcyon-snapshot OUT.png [--mode vintage|modern] [--width W] [--set ID=VALUE ...]\n"
+    "                        [--tone DBFS | --signal FILE]\n"
+    "\n"
+    "Writes a PNG of the KX Halcyon 480 Levelkeeper editor; needs a display (run under xvfb-run).\n"
+    "  --mode M         vintage (MODE on) or modern (MODE off)\n"
+    "  --width W        window width in pixels, 600 to 2000 (default 1200)\n"
+    "  --set ID=VALUE   set a parameter in its own units, e.g. --set INPUT=-10 (repeatable)\n"
+    "  --tone DBFS      run 2 s of a 1 kHz sine with this peak level through the processor first\n"
+    "  --signal FILE    run an audio file (WAV, AIFF or FLAC) through the processor first\n"
+    "Parameters: INPUT SLOPE RELEASE HPF OUTPUT MIX METER PAD OUTTRIM MODE\n";
+
+constexpr int blockSize = 512;
+
+/** Parses the command line; returns the one-line reason when it cannot. */
+juce::String parse (const juce::StringArray& args, SnapshotOptions& options)
+{
+    juce::StringArray positional;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const auto value = i + 1 < args.size() ? args[i + 1] : juce::String();
+        const auto takesValue = arg == "--mode" || arg == "--width" || arg == "--set" || arg == "--tone" || arg == "--signal";
+        if (takesValue)
+            ++i;
+
+        if (arg == "--mode")
+        {
+            if (value != "vintage" && value != "modern")
+                return "--mode must be vintage or modern";
+            options.vintage = value == "vintage";
+        }
+        else if (arg == "--width")
+        {
+            if (value.isEmpty() || ! value.containsOnly ("0123456789") || value.getLargeIntValue() < 600 || value.getLargeIntValue() > 2000)
+                return "--width must be a whole number from 600 to 2000";
+            options.width = value.getIntValue();
+        }
+        else if (arg == "--set")
+        {
+            halcyon::ParameterSetting setting;
+            if (auto error = halcyon::parseParameterSetting (value, setting); error.isNotEmpty())
+                return error;
+            options.settings.push_back (setting);
+        }
+        else if (arg == "--tone")
+        {
+            if (! halcyon::isNumber (value) || value.getFloatValue() > 0.0f || value.getFloatValue() < -120.0f)
+                return "--tone must be a peak level in dBFS from -120 to 0";
+            options.toneDbfs = value.getFloatValue();
+        }
+        else if (arg == "--signal")
+        {
+            if (value.isEmpty())
+                return "--signal needs an audio file";
+            options.signal = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        }
+        else if (arg.startsWith ("-"))
+        {
+            return "unknown option " + arg + " (see --help)";
+        }
+        else
+        {
+            positional.add (arg);
+        }
+    }
+
+    if (options.toneDbfs && options.signal != juce::File())
+        return "--tone and --signal cannot be combined";
+    if (positional.size() != 1)
+        return "expected one output file (see --help)";
+
+    options.output = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
+    return {};
+}
+
+/** The transport of a host that is playing. */
+class PlayingHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        return info;
+    }
+};
+
+/** Runs `source` through the processor block by block; the source fills a block and
+    returns false when it has no more. */
+template <typename Source>
+void run (HalcyonC480Processor& processor, double sampleRate, Source&& source)
+{
+    PlayingHead head;
+    processor.setPlayHead (&head);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    for (juce::int64 position = 0; source (block, position); position += blockSize)
+        processor.processBlock (block, midi);
+
+    processor.setPlayHead (nullptr);
+}
+
+juce::Result runTone (HalcyonC480Processor& processor, float peakDbfs)
+{
+    constexpr double sampleRate = 48000.0;
+    const auto gain = juce::Decibels::decibelsToGain (peakDbfs);
+    run (processor, sampleRate, [gain] (juce::AudioBuffer<float>& block, juce::int64 position)
+         {
+             for (int i = 0; i < block.getNumSamples(); ++i)
+             {
+                 const auto phase = juce::MathConstants<double>::twoPi * 1000.0 * (double) (position + i) / sampleRate;
+                 const auto sample = gain * (float) std::sin (phase);
+                 for (int c = 0; c < block.getNumChannels(); ++c)
+                     block.setSample (c, i, sample);
+             }
+             return position < (juce::int64) (2.0 * sampleRate);
+         });
+    return juce::Result::ok();
+}
+
+juce::Result runSignal (HalcyonC480Processor& processor, const juce::File& file)
+{
+    auto reader = halcyon::openAudioFile (file);
+    if (reader == nullptr || reader->numChannels < 1 || reader->sampleRate <= 0.0)
+        return juce::Result::fail ("cannot read signal '" + file.getFullPathName() + "': not a readable WAV, AIFF or FLAC file");
+
+    run (processor, reader->sampleRate, [&reader] (juce::AudioBuffer<float>& block, juce::int64 position)
+         {
+             if (position >= reader->lengthInSamples)
+                 return false;
+             block.clear();
+             // A mono file feeds both channels; a wider one gives its first two.
+             reader->read (&block, 0, block.getNumSamples(), position, true, reader->numChannels > 1);
+             return true;
+         });
+    return juce::Result::ok();
+}
+
+juce::Result writePng (const juce::Image& image, const juce::File& file)
+{
+    if (! file.getParentDirectory().isDirectory())
+        return juce::Result::fail ("cannot write '" + file.getFullPathName() + "': folder does not exist");
+
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream stream (temporary.getFile());
+        juce::PNGImageFormat png;
+        if (! stream.openedOk() || ! png.writeImageToStream (image, stream) || (stream.flush(), stream.getStatus().failed()))
+            return juce::Result::fail ("cannot write '" + file.getFullPathName() + "'");
+    }
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("cannot write '" + file.getFullPathName() + "': could not replace the file");
+    return juce::Result::ok();
+}
+
+juce::Result snapshot (const SnapshotOptions& options)
+{
+    HalcyonC480Processor processor;
+    processor.getPresetManager().setFailureReporter ([] (const juce::String&, const juce::String&) {});
+
+    if (options.vintage)
+        processor.getParameterTree().getParameter (ParamIDs::mode)->setValueNotifyingHost (*options.vintage ? 1.0f : 0.0f);
+    for (const auto& setting : options.settings)
+        if (auto result = halcyon::applyParameterSetting (processor, setting); result.failed())
+            return result;
+
+    if (options.toneDbfs)
+        if (auto result = runTone (processor, *options.toneDbfs); result.failed())
+            return result;
+    if (options.signal != juce::File())
+        if (auto result = runSignal (processor, options.signal); result.failed())
+            return result;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    const auto ratio = editor->getConstrainer()->getFixedAspectRatio();
+    editor->setSize (options.width, juce::roundToInt (options.width / ratio));
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+
+    // Two ticks of the meter timer, as a user would see after a moment.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    editor.reset();
+    return writePng (image, options.output);
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    if (args.contains ("--help") || args.contains ("-h"))
+    {
+        std::printf ("%s", usage);
+        return 0;
+    }
+
+    SnapshotOptions options;
+    if (const auto error = parse (args, options); error.isNotEmpty())
+    {
+        std::fprintf (stderr, "halcyon-snapshot: %s\n", error.toRawUTF8());
+        return 2;
+    }
+
+    if (! halcyon::connectToDisplay())
+    {
+        std::fprintf (stderr, "halcyon-snapshot: no display to draw on; run it under xvfb-run\n");
+        return 1;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    const auto result = snapshot (options);
+    if (result.failed())
+    {
+        std::fprintf (stderr, "halcyon-snapshot: %s\n", result.getErrorMessage().toRawUTF8());
+        return 1;
+    }
+
+    std::printf ("wrote %s\n", options.output.getFullPathName().toRawUTF8());
+    return 0;
+}
