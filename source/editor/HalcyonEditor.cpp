@@ -133,5 +133,5 @@ void HalcyonEditor::timerCallback()
     feedMeters();
 
     for (auto* display : displays())
-        display->repaint();
+        display->repaintChanges();
 }

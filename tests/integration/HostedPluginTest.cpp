@@ -2,6 +2,7 @@
 // DAW would, and checks what the host sees against the processor run directly.
 
 #include "TestSupport.h"
+#include "XDisplay.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,47 @@ TEST_P (HostedPluginTest, StateSavedByOneInstanceRestoresIntoAnother)
 
     for (size_t i = 0; i < std::size (normalised); ++i)
         EXPECT_NEAR (findParameter (*second, parameterNames[i])->getValue(), normalised[i], 1.0e-3) << parameterNames[i];
+}
+
+TEST_P (HostedPluginTest, OpensThePaintedFrontPanelInAWindow)
+{
+    if (! halcyon::test::hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    findParameter (*instance, "Mode")->setValueNotifyingHost (1.0f);
+    runOneBlock (*instance);
+    ASSERT_TRUE (instance->hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> window (instance->createEditorIfNeeded());
+    ASSERT_NE (window, nullptr);
+    window->setTopLeftPosition (0, 0);
+    window->addToDesktop (0);
+    window->setVisible (true);
+    halcyon::test::pumpMessages (1500);
+
+    // The same editor drawn in this process, at the size the plug-in chose.
+    HalcyonC480Processor reference;
+    reference.setGuiState (true);
+    std::unique_ptr<juce::AudioProcessorEditor> expected (reference.createEditor());
+    expected->setSize (window->getWidth(), window->getHeight());
+    const auto drawn = expected->createComponentSnapshot (expected->getLocalBounds());
+
+    const auto shown = halcyon::captureScreen (window->getScreenBounds());
+    ASSERT_TRUE (shown.isValid());
+    ASSERT_EQ (shown.getBounds(), drawn.getBounds());
+
+    double difference = 0.0;
+    for (int y = 0; y < shown.getHeight(); ++y)
+        for (int x = 0; x < shown.getWidth(); ++x)
+        {
+            const auto a = shown.getPixelAt (x, y), b = drawn.getPixelAt (x, y);
+            difference += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+        }
+    EXPECT_LT (difference / (3.0 * shown.getWidth() * shown.getHeight()), 1.0) << "the window does not show the front panel";
+
+    window.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats,

@@ -13,6 +13,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include "XDisplay.h"
+
 namespace
 {
 bool ensurePrivateHome (char** argv)
@@ -52,6 +54,9 @@ int main (int argc, char** argv)
         return 1;
 
     testing::InitGoogleTest (&argc, argv);
+
+    // Before JUCE opens any window; tests that need one skip without a display.
+    halcyon::connectToDisplay();
 
     int result = 0;
     {

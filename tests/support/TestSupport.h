@@ -10,6 +10,12 @@ juce::File testHome();
 /** A fresh, empty folder below the test home, unique per call. */
 juce::File makeScratchFolder (const juce::String& prefix);
 
+/** True when windows can be opened (an X display, e.g. under xvfb-run). */
+bool hasDisplay();
+
+/** Runs the message loop for a while, so posted messages and timers are delivered. */
+void pumpMessages (int milliseconds);
+
 /** A play head that reports a fixed transport state. */
 class FakePlayHead : public juce::AudioPlayHead
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_graphics/juce_graphics.h>
+
 namespace halcyon
 {
 /** Connects to the X display named by DISPLAY, for a process that is about to
@@ -11,4 +13,8 @@ namespace halcyon
     error. Every desktop has those atoms; on a bare server this connection
     creates them and stays open, so the server keeps them. */
 bool connectToDisplay();
+
+/** What the screen shows in an area, windows of other processes included, as
+    the X server composed it. Empty without a display. */
+juce::Image captureScreen (juce::Rectangle<int> area);
 } // namespace halcyon

@@ -20,9 +20,30 @@ public:
     float getLevel() const noexcept { return level; }
     bool getState() const noexcept { return state; }
 
+    /** Repaints what the current level and skin change on screen, and nothing
+        when they show the same picture as before: a steady meter costs no
+        drawing. Returns the area marked for repainting. */
+    juce::Rectangle<int> repaintChanges()
+    {
+        const auto picture = shownPicture();
+        const auto area = picture != lastPicture ? changedArea (lastPicture, picture) : juce::Rectangle<int>();
+        lastPicture = picture;
+        if (! area.isEmpty())
+            repaint (area);
+        return area;
+    }
+
 protected:
+    /** What the display shows for its level and skin: the skin in the lowest bit. */
+    virtual int shownPicture() const = 0;
+    /** The area that differs between two shown pictures; the whole display by default. */
+    virtual juce::Rectangle<int> changedArea (int, int) const { return getLocalBounds(); }
+
     float level;
     bool state = false;
+
+private:
+    int lastPicture = -1;
 };
 
 /** The needle meter: one of 210 frames of a strip, linear in gain from 0.1 to 1.52. */
@@ -33,6 +54,10 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
+    int shownPicture() const override;
+    juce::Rectangle<int> changedArea (int before, int after) const override;
+    juce::Rectangle<int> sourceCell (int frame, bool vintage) const;
+
     juce::Image vintageStrip, modernStrip, mask;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VUMeter)
@@ -48,6 +73,8 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
+    int shownPicture() const override;
+
     juce::Image vintageStrip, modernLit;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AttackIndicator)
@@ -61,6 +88,8 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
+    int shownPicture() const override;
+
     juce::Image vintageLit, modernLit;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OLIndicator)
