@@ -11,5 +11,14 @@ target_include_directories(halcyon_core PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/sour
 target_link_libraries(halcyon_core
     PUBLIC halcyon_juce halcyon_binary_data
     PRIVATE juce::juce_recommended_warning_flags)
+# The maker's web addresses. HALCYON_UPDATE_URL in the environment overrides
+# the version document's address at run time; set empty, it turns the check off.
+set(HALCYON_UPDATE_URL "https://kaleidobox.audio/updates/halcyon-480-levelkeeper.json" CACHE STRING "Version document the plug-in checks once per instance")
+set(HALCYON_MANUAL_URL "https://kaleidobox.audio/manuals/halcyon-480-levelkeeper" CACHE STRING "Manual page the menu opens")
+set(HALCYON_DOWNLOAD_URL "https://kaleidobox.audio/downloads/halcyon-480-levelkeeper" CACHE STRING "Download page the update dialog opens")
+
 target_compile_definitions(halcyon_core PUBLIC
-    HALCYON_VERSION_STRING="${HALCYON_VERSION}")
+    HALCYON_VERSION_STRING="${HALCYON_VERSION}"
+    HALCYON_UPDATE_URL="${HALCYON_UPDATE_URL}"
+    HALCYON_MANUAL_URL="${HALCYON_MANUAL_URL}"
+    HALCYON_DOWNLOAD_URL="${HALCYON_DOWNLOAD_URL}")

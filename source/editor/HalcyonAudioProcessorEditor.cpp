@@ -2,26 +2,63 @@
 
 #include "processor/HalcyonC480Processor.h"
 
-HalcyonAudioProcessorEditor::HalcyonAudioProcessorEditor (HalcyonC480Processor& owner)
-    : juce::AudioProcessorEditor (owner)
-    , frontPanel (owner, *this)
+namespace
 {
-    addAndMakeVisible (frontPanel);
+constexpr double aspectRatio = (double) HalcyonComponent::width / (double) HalcyonComponent::height;
 
-    constexpr auto ratio = (double) HalcyonEditor::width / (double) HalcyonEditor::height;
-    auto* limits = getConstrainer();
-    limits->setFixedAspectRatio (ratio);
-    limits->setSizeLimits (minimumWidth, (int) (minimumWidth / ratio), maximumWidth, (int) (maximumWidth / ratio));
+juce::PropertiesFile* commonSettings (juce::ApplicationProperties* settings)
+{
+    return settings != nullptr ? settings->getCommonSettings (true) : nullptr;
+}
+} // namespace
 
-    setResizable (true, true);
-    setSize ((int) (defaultScale * HalcyonEditor::width), (int) (defaultScale * HalcyonEditor::height));
+float HalcyonAudioProcessorEditor::limitScale (double stored)
+{
+    if (! std::isfinite (stored))
+        return defaultScale;
+
+    // With the shape fixed, 185 rows are already 750 pixels wide.
+    const auto smallest = juce::jmax ((double) minimumWidth, minimumHeight * aspectRatio) / HalcyonComponent::width;
+    const auto largest = juce::jmin ((double) maximumWidth, (maximumHeight + 1) * aspectRatio) / HalcyonComponent::width;
+    return (float) juce::jlimit (smallest, largest, stored);
 }
 
-HalcyonAudioProcessorEditor::~HalcyonAudioProcessorEditor() = default;
+HalcyonAudioProcessorEditor::HalcyonAudioProcessorEditor (HalcyonC480Processor& owner)
+    : juce::AudioProcessorEditor (owner)
+    , mainPanel (owner)
+    , settings (owner.getProperties())
+{
+    addAndMakeVisible (mainPanel);
+
+    auto* limits = getConstrainer();
+    limits->setFixedAspectRatio (aspectRatio);
+    limits->setSizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+
+    // The settings file is shared by every instance and may hold anything.
+    auto scale = defaultScale;
+    if (auto* file = commonSettings (settings))
+        scale = limitScale (file->getDoubleValue (sizeRatioKey, defaultScale));
+
+    setResizable (true, true);
+    setSize ((int) (scale * HalcyonComponent::width), (int) (scale * HalcyonComponent::height));
+}
+
+HalcyonAudioProcessorEditor::~HalcyonAudioProcessorEditor()
+{
+    if (settings != nullptr)
+        settings->saveIfNeeded();
+}
 
 void HalcyonAudioProcessorEditor::resized()
 {
-    const auto scale = (float) getWidth() / (float) HalcyonEditor::width;
-    frontPanel.setTransform (juce::AffineTransform::scale (scale));
-    frontPanel.setBounds (0, 0, HalcyonEditor::width, HalcyonEditor::height);
+    const auto scale = (float) getWidth() / (float) HalcyonComponent::width;
+
+    if (auto* file = commonSettings (settings))
+    {
+        file->setValue (sizeRatioKey, limitScale (scale));
+        settings->saveIfNeeded();
+    }
+
+    mainPanel.setTransform (juce::AffineTransform::scale (scale));
+    mainPanel.setBounds (0, 0, HalcyonComponent::width, HalcyonComponent::height);
 }

@@ -1,5 +1,6 @@
 #include "presets/KXPresetManager.h"
 
+#include "chrome/KXPlatform.h"
 #include "presets/KXPresetFile.h"
 
 #include <filesystem>
@@ -71,12 +72,7 @@ KXPresetManager::~KXPresetManager()
 
 void KXPresetManager::showNativeMessageBox (const juce::String& title, const juce::String& message)
 {
-    juce::NativeMessageBox::showAsync (juce::MessageBoxOptions()
-                                           .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                           .withTitle (title)
-                                           .withMessage (message)
-                                           .withButton ("OK"),
-                                       [] (int) {});
+    KXPlatform::showMessageBox (title, message);
 }
 
 void KXPresetManager::setFailureReporter (FailureReporter newReporter)
@@ -233,8 +229,13 @@ void KXPresetManager::writePreset (const juce::File& file)
                 child.setProperty (valueProperty, value->load(), nullptr);
 
     if (auto xml = state.createXml(); xml == nullptr || ! KXPresetFile::write (*xml, file))
-        report ("Unable to save preset",
-                "Unable to save the following preset: " + quoted (file.getFullPathName()) + " - please make sure the specified location is valid.");
+        reportSaveFailure (file);
+}
+
+void KXPresetManager::reportSaveFailure (const juce::File& file)
+{
+    report ("Unable to save preset",
+            "Unable to save the following preset: " + quoted (file.getFullPathName()) + " - please make sure the specified location is valid.");
 }
 
 bool KXPresetManager::deletePreset (const juce::File& file)

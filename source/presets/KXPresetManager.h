@@ -58,6 +58,9 @@ public:
     /** Saves over the current preset file; does nothing for a factory or empty path. */
     void savePreset();
 
+    /** Tells the user that a preset could not be saved to the file. */
+    void reportSaveFailure (const juce::File& file);
+
     bool deletePreset (const juce::File& file);
 
     /** Whether the live parameter values still equal those of the stored current preset. */

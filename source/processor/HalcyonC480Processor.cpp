@@ -59,6 +59,11 @@ HalcyonC480Processor::HalcyonC480Processor()
 
     presetManager = std::make_unique<KXPresetManager> (parameterTree, presetPathValue, location);
 
+    updateManager = std::make_unique<KXUpdateManager> (settingsStore);
+    updateNoticeValue.referTo (updateManager->status);
+    if (const auto address = updateDocumentAddress(); address.isNotEmpty())
+        updateManager->checkForUpdates (juce::URL (address));
+
     for (size_t i = 0; i < rawParameters.size(); ++i)
         rawParameters[i] = parameterTree.getRawParameterValue (ParamIDs::all[i]);
 
@@ -70,6 +75,13 @@ HalcyonC480Processor::~HalcyonC480Processor()
 {
     settingsStore.saveIfNeeded();
     removeListener (this);
+}
+
+juce::String HalcyonC480Processor::updateDocumentAddress()
+{
+    if (const auto* address = std::getenv ("HALCYON_UPDATE_URL"))
+        return juce::String::fromUTF8 (address);
+    return HALCYON_UPDATE_URL;
 }
 
 juce::AudioProcessorEditor* HalcyonC480Processor::createEditor()

@@ -2,6 +2,7 @@
 
 #include "dsp/HalcyonC480Graph.h"
 #include "presets/KXPresetManager.h"
+#include "update/KXUpdateManager.h"
 #include "processor/ParamIDs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -58,6 +59,11 @@ public:
     juce::AudioProcessorValueTreeState& getParameterTree() { return parameterTree; }
     juce::ApplicationProperties* getProperties() { return &settingsStore; }
     KXPresetManager& getPresetManager() { return *presetManager; }
+    KXUpdateManager& getUpdateManager() { return *updateManager; }
+
+    /** The version document the instance checks: $HALCYON_UPDATE_URL when set
+        (empty turns the check off), else the maker's address. */
+    static juce::String updateDocumentAddress();
 
     /** The needle's value as a linear gain: 0.1 … 1 for gain reduction, 0.1 … 10^(3/20) for level. */
     float getMeterValue() const;
@@ -90,6 +96,7 @@ private:
     juce::AudioProcessorValueTreeState parameterTree;
     juce::ApplicationProperties settingsStore;
     std::unique_ptr<KXPresetManager> presetManager;
+    std::unique_ptr<KXUpdateManager> updateManager;
     HalcyonC480Graph<float> graph;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> bypassDelay;
     bool wasPlaying = false;

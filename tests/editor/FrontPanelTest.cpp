@@ -177,22 +177,18 @@ TEST (FrontPanelWindow, TheDesignCoordinatesNeverChangeWithTheWindowSize)
     processor.setGuiState (true);
     HalcyonAudioProcessorEditor window (processor);
 
-    for (int width : { 600, 1200, 1337, 2000 })
+    for (int width : { 750, 1200, 1337, 2000 })
     {
-        window.setSize (width, width / 5);
+        window.setSize (width, width * 740 / 3000);
         auto& panel = window.getFrontPanel();
         window.createComponentSnapshot ({ 0, 0, 8, 8 }); // one paint
         EXPECT_EQ (panel.input.getBounds(), juce::Rectangle<int> (244, 139, 292, 274)) << width;
-        EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 0, 3000, 600));
-        EXPECT_FLOAT_EQ (panel.getTransform().mat00, (float) width / 3000.0f);
-        EXPECT_NEAR (window.getLocalArea (&panel.input, panel.input.getLocalBounds().toFloat()).getX(), 244.0f * (float) width / 3000.0f, 1.0e-3f) << width;
+        EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 80, 3000, 600));
+        // The front panel sits 80 design rows down, below the header, in a window scaled as a whole.
+        const auto inWindow = window.getLocalArea (&panel.input, panel.input.getLocalBounds().toFloat());
+        EXPECT_NEAR (inWindow.getX(), 244.0f * (float) width / 3000.0f, 1.0e-3f) << width;
+        EXPECT_NEAR (inWindow.getY(), (80.0f + 139.0f) * (float) width / 3000.0f, 1.0e-3f) << width;
     }
-
-    // The window keeps the panel's shape within its limits.
-    auto* limits = window.getConstrainer();
-    EXPECT_DOUBLE_EQ (limits->getFixedAspectRatio(), 5.0);
-    EXPECT_EQ (limits->getMinimumWidth(), 600);
-    EXPECT_EQ (limits->getMaximumWidth(), 2000);
 }
 
 //==============================================================================

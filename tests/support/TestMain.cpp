@@ -35,6 +35,8 @@ bool ensurePrivateHome (char** argv)
     setenv ("HALCYON_TEST_HOME", home.c_str(), 1);
     setenv ("HOME", home.c_str(), 1);
     setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
+    // Tests never reach the network: the update check is off unless a test points it at its own server.
+    setenv ("HALCYON_UPDATE_URL", "", 1);
 
     execv ("/proc/self/exe", argv);
     std::perror ("execv");

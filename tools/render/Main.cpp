@@ -70,6 +70,9 @@ void printSummary (const halcyon::RenderOptions& options, const halcyon::RenderS
 
 int main (int argc, char* argv[])
 {
+    // A command-line tool never calls the update endpoint.
+    setenv ("HALCYON_UPDATE_URL", "", 1);
+
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     juce::StringArray args;

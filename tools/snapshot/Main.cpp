@@ -218,6 +218,9 @@ juce::Result snapshot (const SnapshotOptions& options)
 
 int main (int argc, char* argv[])
 {
+    // A command-line tool never calls the update endpoint.
+    setenv ("HALCYON_UPDATE_URL", "", 1);
+
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));

@@ -1,0 +1,211 @@
+#include "chrome/KXHeader.h"
+
+#include "chrome/KXFonts.h"
+#include "processor/HalcyonC480Processor.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+#define PICTURE(id) juce::ImageCache::getFromMemory (BinaryData::id, BinaryData::id##Size)
+
+const juce::Colour barColour (0xff222222);
+const juce::Colour switchColour (0xffbcbcbc);
+const juce::Colour helpTextColour (0xfffaf3e3);
+constexpr float kerning = 0.15f;
+
+/** A copy of the picture with every pixel's alpha multiplied by zero. */
+juce::Image invisible (juce::Image picture)
+{
+    picture = picture.createCopy();
+    picture.multiplyAllAlphas (0.0f);
+    return picture;
+}
+} // namespace
+
+KXLogo::KXLogo (const juce::String& name)
+    : KXFadingButton (PICTURE (KXHeaderLogo_png))
+    , image (PICTURE (KXHeaderLogo_png))
+{
+    setName (name);
+}
+
+double KXLogo::getWidthOverHeight() const
+{
+    return (double) image.getWidth() / (double) image.getHeight();
+}
+
+KXAdvancedButton::KXAdvancedButton()
+    : juce::ImageButton (juce::String())
+{
+    const auto on = invisible (PICTURE (KXHeaderAdvancedOn_png));
+    const auto off = invisible (PICTURE (KXHeaderAdvancedOff_png));
+    const auto transparent = juce::Colours::transparentBlack;
+    setImages (false, true, true, off, 1.0f, transparent, off, 1.0f, transparent, on, 1.0f, transparent, 0.0f);
+    setToggleable (true);
+    setClickingTogglesState (true);
+    setToggleState (false, juce::dontSendNotification);
+}
+
+//==============================================================================
+KXHeader::KXHeader (HalcyonC480Processor& p)
+    : font (juce::Font (KXFonts::interMedium()).withExtraKerningFactor (kerning))
+    , updateIcon (PICTURE (KXHeaderUpdateNotification_png))
+    , processor (p)
+{
+    // Without a parent this is the process-wide default look-and-feel, which
+    // every popup menu of the plug-in uses.
+    auto& defaults = getLookAndFeel();
+    defaults.setDefaultSansSerifTypeface (KXFonts::interLight());
+    defaults.setColour (juce::PopupMenu::backgroundColourId, barColour);
+    defaults.setColour (juce::PopupMenu::textColourId, switchColour);
+    defaults.setColour (juce::PopupMenu::headerTextColourId, switchColour);
+    defaults.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff111111));
+    defaults.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
+
+    logo = std::make_unique<KXLogo> (juce::String());
+    addAndMakeVisible (*logo);
+
+    // A click always flips the skin, whatever set MODE since the last click
+    // (automation, a preset): the toggle is re-read from MODE each time.
+    advancedButton = std::make_unique<KXAdvancedButton>();
+    advancedButton->setToggleState (processor.getGuiState(), juce::dontSendNotification);
+    advancedButton->onClick = [this]
+    {
+        processor.setGuiState (! processor.getGuiState());
+        advancedButton->setToggleState (processor.getGuiState(), juce::dontSendNotification);
+        if (auto* parent = getParentComponent())
+            parent->repaint();
+        repaint();
+    };
+    addAndMakeVisible (*advancedButton);
+
+    updateButton = std::make_unique<juce::ImageButton> (juce::String());
+    const auto transparent = juce::Colours::transparentBlack;
+    updateButton->setImages (false, true, true, updateIcon, 0.8f, transparent, updateIcon, 0.8f, transparent, updateIcon, 0.8f, transparent, 0.0f);
+    addChildComponent (*updateButton);
+
+    presetPanel = std::make_unique<KXPresetPanel> (processor.getPresetManager());
+    addAndMakeVisible (*presetPanel);
+
+    updateStatus.referTo (processor.updateNoticeValue);
+    updateStatus.addListener (this);
+}
+
+KXHeader::~KXHeader()
+{
+    updateStatus.removeListener (this);
+    updateButton.reset();
+    presetPanel.reset();
+    advancedButton.reset();
+    logo.reset();
+}
+
+void KXHeader::setLogoCallback (const std::function<void()>& callback)
+{
+    logo->onClick = callback;
+}
+
+void KXHeader::setUpdateCallback (const std::function<void()>& callback)
+{
+    updateButton->onClick = callback;
+}
+
+void KXHeader::resized()
+{
+    const auto t = getHeight() / 3;
+    auto area = getLocalBounds().reduced (t, t / 2);
+
+    const auto panelWidth = (int) (presetPanel->getWidthOverHeight() * area.getHeight());
+    presetPanel->setBounds (area.withSizeKeepingCentre (panelWidth, area.getHeight()));
+
+    const auto logoWidth = (int) (logo->getWidthOverHeight() * area.getHeight() + 4);
+    logo->setBounds (area.removeFromLeft (logoWidth).withSizeKeepingCentre (logoWidth, area.getHeight() + 4).translated (0, 4));
+
+    advancedButton->setBounds (area.removeFromRight ((int) (KXAdvancedButton::getWidthOverHeight() * area.getHeight())));
+
+    const auto newerVersionKnown = (int) updateStatus.getValue() == 2;
+    updateButton->setVisible (newerVersionKnown);
+    if (newerVersionKnown)
+    {
+        area.removeFromLeft ((int) (t * 0.6666666666666666));
+        const auto iconWidth = (int) ((double) updateIcon.getWidth() / updateIcon.getHeight() * area.getHeight() * 0.6);
+        updateButton->setBounds (area.removeFromLeft (iconWidth).translated (0, -2));
+    }
+}
+
+KXHeader::SwitchLayout KXHeader::getSwitchLayout() const
+{
+    auto r = advancedButton->getBounds();
+    const auto knobRoom = 2.0 * r.getHeight() + 4.0;
+
+    SwitchLayout layout;
+    layout.vintageLabel = r.removeFromLeft ((int) ((r.getWidth() - knobRoom) / 2.0)).translated (-1, 0);
+    layout.modernLabel = r.removeFromRight ((int) (r.getWidth() - knobRoom)).translated (5, 0);
+    layout.body = r.reduced (8).withSizeKeepingCentre (55, 33);
+    return layout;
+}
+
+void KXHeader::paint (juce::Graphics& g)
+{
+    g.fillAll (barColour);
+
+    const auto layout = getSwitchLayout();
+    g.setFont (font.withHeight (38.0f));
+    g.setColour (switchColour);
+
+    auto body = layout.body.toFloat();
+    g.drawRoundedRectangle (body, 2.0f, 2.0f);
+    body = body.reduced (2.0f);
+
+    // The knob sits on the active side and that side's name is bright.
+    const auto vintage = processor.getGuiState();
+    g.fillRoundedRectangle (vintage ? body.removeFromLeft (body.getWidth() / 2.0f) : body.removeFromRight (body.getWidth() / 2.0f), 2.0f);
+
+    auto drawLabel = [&g] (const juce::String& text, juce::Rectangle<int> area, juce::Justification justification, bool active)
+    {
+        g.setOpacity (active ? 1.0f : 0.5f);
+        g.drawFittedText (text, area, justification, 1);
+    };
+    drawLabel (vintage ? "VINTAGE" : "MODERN", vintage ? layout.vintageLabel : layout.modernLabel, vintage ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
+    drawLabel (vintage ? "MODERN" : "VINTAGE", vintage ? layout.modernLabel : layout.vintageLabel, vintage ? juce::Justification::centredLeft : juce::Justification::centredRight, false);
+}
+
+//==============================================================================
+KXFooter::KXFooter (HalcyonC480Processor&)
+    : logoImage (PICTURE (KXFooterLogo_png))
+    , font (KXFonts::medium (38.0f))
+{
+    logoComponent = std::make_unique<juce::ImageComponent>();
+    logoComponent->setImage (logoImage);
+    logoComponent->setAlpha (0.8f);
+    addAndMakeVisible (*logoComponent);
+
+    helpLabel = std::make_unique<juce::Label>();
+    helpLabel->setColour (juce::Label::textColourId, helpTextColour);
+    helpLabel->setJustificationType (juce::Justification::centredLeft);
+    helpLabel->setFont (font.withExtraKerningFactor (kerning));
+    helpLabel->setMinimumHorizontalScale (1.0f);
+    addAndMakeVisible (*helpLabel);
+}
+
+void KXFooter::paint (juce::Graphics& g)
+{
+    g.fillAll (barColour);
+}
+
+void KXFooter::resized()
+{
+    auto area = getLocalBounds().reduced (24, 2);
+
+    const auto ratio = (double) logoImage.getWidth() / (double) logoImage.getHeight();
+    logoComponent->setBounds (area.removeFromRight ((int) (ratio * (area.getHeight() * 2))));
+
+    helpLabel->setFont (font.withExtraKerningFactor (kerning).withHeight ((float) getHeight() * 0.57575756f));
+    helpLabel->setBounds (area);
+}
+
+void KXFooter::setHelpText (const juce::String& text)
+{
+    helpLabel->setText (text, juce::dontSendNotification);
+}

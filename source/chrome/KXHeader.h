@@ -1,0 +1,94 @@
+#pragma once
+
+#include "chrome/KXFadingButton.h"
+#include "editor/presets/KXPresetPanel.h"
+
+class HalcyonC480Processor;
+
+/** The header's logo: opens the drop-down menu. */
+class KXLogo : public KXFadingButton
+{
+public:
+    explicit KXLogo (const juce::String& name);
+
+    double getWidthOverHeight() const;
+    void resized() override {}
+
+private:
+    juce::Image image;
+};
+
+/** An invisible, clickable toggle lying over the skin switch the header paints. */
+class KXAdvancedButton : public juce::ImageButton
+{
+public:
+    KXAdvancedButton();
+
+    static double getWidthOverHeight() { return 10.711225364181663; }
+};
+
+/** The bar across the top: logo, update notice, preset bar and the skin switch.
+    Creating it styles the default look-and-feel's popup menus and typeface. */
+class KXHeader : public juce::Component
+    , private juce::Value::Listener
+{
+public:
+    explicit KXHeader (HalcyonC480Processor& processor);
+    ~KXHeader() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void setLogoCallback (const std::function<void()>& callback);
+    void setUpdateCallback (const std::function<void()>& callback);
+
+    KXLogo& getLogo() noexcept { return *logo; }
+    KXAdvancedButton& getSkinSwitch() noexcept { return *advancedButton; }
+    KXPresetPanel& getPresetPanel() noexcept { return *presetPanel; }
+    juce::ImageButton& getUpdateButton() noexcept { return *updateButton; }
+
+    /** Where the switch's two labels and its body are painted, for the current bounds. */
+    struct SwitchLayout
+    {
+        juce::Rectangle<int> vintageLabel, modernLabel, body;
+    };
+    SwitchLayout getSwitchLayout() const;
+
+private:
+    void valueChanged (juce::Value&) override { resized(); }
+
+    juce::Value updateStatus;
+    juce::Font font;
+    juce::Image updateIcon;
+    std::unique_ptr<KXLogo> logo;
+    std::unique_ptr<KXAdvancedButton> advancedButton;
+    std::unique_ptr<KXPresetPanel> presetPanel;
+    std::unique_ptr<juce::ImageButton> updateButton;
+    HalcyonC480Processor& processor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KXHeader)
+};
+
+/** The bar across the bottom: the hovered control's help text and a small logo. */
+class KXFooter : public juce::Component
+{
+public:
+    explicit KXFooter (HalcyonC480Processor& processor);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Shows a help text on the left (the empty text clears the line). */
+    void setHelpText (const juce::String& text);
+
+    juce::Label& getHelpLabel() noexcept { return *helpLabel; }
+    juce::ImageComponent& getLogo() noexcept { return *logoComponent; }
+
+private:
+    juce::Image logoImage;
+    std::unique_ptr<juce::ImageComponent> logoComponent;
+    std::unique_ptr<juce::Label> helpLabel;
+    juce::Font font;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KXFooter)
+};

@@ -1,0 +1,120 @@
+#include "chrome/KXMenu.h"
+
+#include "chrome/KXFonts.h"
+#include "processor/HalcyonC480Processor.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+#define PICTURE(id) juce::ImageCache::getFromMemory (BinaryData::id, BinaryData::id##Size)
+
+const juce::Colour panelColour (0xff222222);
+const juce::Colour entryColour (0xfffaf2e3);
+} // namespace
+
+KXMenu::KXMenu (HalcyonC480Processor& p)
+    : processor (&p)
+{
+    globalListener = std::make_unique<GlobalMouseListener<KXMenu>> (this);
+
+    items.push_back ({ PICTURE (KXIconUpdate_png), "Network failed", {}, false });
+    items.push_back ({ PICTURE (KXIconManual_png), "Manual", {}, true });
+    items.push_back ({ PICTURE (KXIconAbout_png), "About", {}, true });
+
+    font = KXFonts::medium ((float) fontHeight);
+
+    updateStatus.referTo (processor->updateNoticeValue);
+    updateStatus.addListener (this);
+    valueChanged (updateStatus);
+}
+
+KXMenu::~KXMenu()
+{
+    updateStatus.removeListener (this);
+}
+
+void KXMenu::valueChanged (juce::Value&)
+{
+    auto& entry = items[0];
+    const auto status = (int) updateStatus.getValue();
+    entry.enabled = status == 2;
+    entry.text = status == 1 ? "Up to date!" : (status == 2 ? "Update now!" : "Network failed");
+    entry.image = status == 2 ? PICTURE (KXHeaderUpdateNotification_png) : PICTURE (KXIconUpdate_png);
+    repaint();
+}
+
+void KXMenu::setBoundsFromHeader (const juce::Rectangle<int>& headerBounds)
+{
+    setBounds (headerBounds.getX(), (int) (headerBounds.getBottom() - topOverlap), (int) menuWidth, (int) (menuHeight() + topOverlap));
+}
+
+void KXMenu::show()
+{
+    setVisible (true);
+    globalListener->activate (false);
+}
+
+void KXMenu::hide()
+{
+    setVisible (false);
+    globalListener->deactivate();
+}
+
+void KXMenu::paint (juce::Graphics& g)
+{
+    g.setColour (panelColour.withAlpha (0.8f));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), (float) topOverlap);
+
+    auto area = getLocalBounds();
+    area.removeFromTop ((int) topOverlap);
+    area = area.reduced ((int) insetX, (int) insetY);
+
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        const auto& item = items[i];
+        auto inner = area.removeFromTop ((int) itemHeight).reduced ((int) itemInsetX, (int) itemInsetY);
+        const auto hovered = (int) i == hoveredIndex;
+        const auto alpha = ! item.enabled ? 0.25f : (hovered ? 0.75f : 0.5f);
+
+        g.setColour (entryColour.withAlpha (alpha));
+        g.drawImageWithin (item.image, inner.getX(), inner.getY(), inner.getHeight(), inner.getHeight(), juce::RectanglePlacement::centred);
+        inner.removeFromLeft (inner.getHeight());
+        inner.removeFromLeft ((int) itemInsetX);
+
+        g.setFont (font);
+        g.drawText (item.text, inner, juce::Justification::centredLeft, true);
+    }
+}
+
+void KXMenu::setHoveredIndex (int index)
+{
+    if (index != hoveredIndex)
+    {
+        hoveredIndex = index;
+        repaint();
+    }
+}
+
+void KXMenu::mouseMove (const juce::MouseEvent& event)
+{
+    // The hover rows begin 31.2 pixels down, a little below the painted ones.
+    const auto y = (int) (event.position.y - topOverlap - insetY);
+    const auto rows = (int) ((double) items.size() * itemHeight);
+    setHoveredIndex (y < 0 || y >= rows ? -1 : (int) (y / itemHeight));
+}
+
+void KXMenu::mouseExit (const juce::MouseEvent&)
+{
+    setHoveredIndex (-1);
+}
+
+void KXMenu::mouseDown (const juce::MouseEvent& event)
+{
+    if (! event.mods.isLeftButtonDown())
+        return;
+
+    if (hoveredIndex >= 0 && hoveredIndex < (int) items.size())
+        if (auto& item = items[(size_t) hoveredIndex]; item.enabled && item.onClick)
+            item.onClick();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "chrome/GlobalMouseListener.h"
+
+class HalcyonC480Processor;
+
+/** The logo's drop-down menu under the header: the update entry (following
+    the update check), "Manual" and "About". The main panel installs what the
+    entries do; any mouse press in the plug-in closes the menu. */
+class KXMenu : public juce::Component
+    , private juce::Value::Listener
+{
+public:
+    struct MenuItemInfo
+    {
+        juce::Image image;
+        juce::String text;
+        std::function<void()> onClick;
+        bool enabled;
+    };
+
+    explicit KXMenu (HalcyonC480Processor& processor);
+    ~KXMenu() override;
+
+    void setUpdateClickCallback (const std::function<void()>& callback) { items[0].onClick = callback; }
+    void setManualClickCallback (const std::function<void()>& callback) { items[1].onClick = callback; }
+    void setAboutClickCallback (const std::function<void()>& callback) { items[2].onClick = callback; }
+
+    /** Places the menu under the header, its top edge tucked behind the header's bottom. */
+    void setBoundsFromHeader (const juce::Rectangle<int>& headerBounds);
+
+    void show();
+    void hide();
+
+    void paint (juce::Graphics&) override;
+    void resized() override {}
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    const std::vector<MenuItemInfo>& getItems() const noexcept { return items; }
+    int getHoveredIndex() const noexcept { return hoveredIndex; }
+
+    static constexpr double scale = 1.2;
+    static constexpr double insetX = 16 * scale;
+    static constexpr double insetY = 14 * scale;
+    static constexpr double itemInsetX = 20 * scale;
+    static constexpr double itemInsetY = 18 * scale;
+    static constexpr double itemHeight = 34 * scale + 2 * itemInsetY;
+    static constexpr double fontHeight = 30 * scale;
+    static constexpr double menuWidth = 306 * scale;
+    static constexpr double topOverlap = 12 * scale;
+
+private:
+    void valueChanged (juce::Value&) override;
+    double menuHeight() const { return (double) items.size() * itemHeight + 2 * insetY; }
+    void setHoveredIndex (int index);
+
+    std::vector<MenuItemInfo> items;
+    std::unique_ptr<GlobalMouseListener<KXMenu>> globalListener;
+    juce::Font font;
+    int hoveredIndex = -1;
+    HalcyonC480Processor* processor;
+    juce::Value updateStatus;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KXMenu)
+};

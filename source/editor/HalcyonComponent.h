@@ -1,0 +1,61 @@
+#pragma once
+
+#include "chrome/KXHeader.h"
+#include "chrome/KXMenu.h"
+#include "chrome/KXModal.h"
+#include "editor/HalcyonEditor.h"
+#include "update/KXUpdateModal.h"
+
+class HalcyonC480Processor;
+
+/** Everything the window shows, in design pixels of 3000 × 740: the header,
+    the front panel and the footer, the logo's menu and the two dialogs. It
+    relays the controls' help texts to the footer, shows the update dialog
+    once when a new version was announced, and repaints on MODE changes from
+    any thread. */
+class HalcyonComponent : public juce::Component
+    , public juce::ActionListener
+    , public juce::AudioProcessorListener
+    , public juce::Value::Listener
+    , private juce::AsyncUpdater
+{
+public:
+    static constexpr int width = 3000;
+    static constexpr int height = 740;
+    static constexpr int headerHeight = 80;
+    static constexpr int footerHeight = 60;
+
+    explicit HalcyonComponent (HalcyonC480Processor& processor);
+    ~HalcyonComponent() override;
+
+    void paint (juce::Graphics&) override {}
+    void resized() override;
+
+    void actionListenerCallback (const juce::String& message) override;
+    void valueChanged (juce::Value& value) override;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override;
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override {}
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    KXFooter& getFooter() noexcept { return footer; }
+    KXHeader& getHeader() noexcept { return header; }
+    HalcyonEditor& getFrontPanel() noexcept { return editorArea; }
+    KXMenu& getMenu() noexcept { return *menu; }
+    KXAboutModal& getAboutDialog() noexcept { return *aboutDialog; }
+    KXUpdateModal& getUpdateDialog() noexcept { return *updateDialog; }
+
+private:
+    void handleAsyncUpdate() override { repaint(); }
+
+    HalcyonC480Processor& processor;
+    KXFooter footer;
+    KXHeader header;
+    HalcyonEditor editorArea;
+    std::unique_ptr<KXMenu> menu;
+    std::unique_ptr<KXAboutModal> aboutDialog;
+    std::unique_ptr<KXUpdateModal> updateDialog;
+    juce::Value updateStatus;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyonComponent)
+};

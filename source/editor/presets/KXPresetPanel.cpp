@@ -1,0 +1,295 @@
+#include "editor/presets/KXPresetPanel.h"
+
+#include "chrome/KXFonts.h"
+#include "chrome/KXPlatform.h"
+#include "processor/HalcyonC480Processor.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+#define PICTURE(id) juce::ImageCache::getFromMemory (BinaryData::id, BinaryData::id##Size)
+
+constexpr float kerning = 0.15f;
+const juce::Colour labelTextColour (188, 188, 188);
+
+juce::File userPresetFolder()
+{
+    return HalcyonC480Processor::location.getChildFile ("Presets").getChildFile ("User");
+}
+
+juce::String presetPattern()
+{
+    return "*" + KXPresetManager::extension;
+}
+} // namespace
+
+ArrowUp::ArrowUp()
+    : KXFadingButton (PICTURE (KXIconArrowUp_png))
+{
+}
+
+ArrowDown::ArrowDown()
+    : KXFadingButton (PICTURE (KXIconArrowDown_png))
+{
+}
+
+FavouriteButton::FavouriteButton()
+    : KXFadingButton (PICTURE (KXHeaderIconHeartOutline_png), PICTURE (KXHeaderIconHeartSolid_png))
+{
+    setToggleable (true);
+    setClickingTogglesState (true);
+    setToggleState (false, juce::dontSendNotification);
+}
+
+//==============================================================================
+PresetLabel::PresetLabel (KXPresetManager& manager)
+    : savedFont (KXFonts::medium (40.0f).withExtraKerningFactor (kerning))
+    , italicFont (KXFonts::light (40.0f).withExtraKerningFactor (kerning))
+    , presetManager (manager)
+{
+    setJustificationType (juce::Justification::centredLeft);
+    setColour (juce::Label::textColourId, labelTextColour);
+    setMinimumHorizontalScale (1.0f);
+
+    presetManager.addValueListener (labelListener);
+    presetManager.addValueTreeListener (*this);
+    updatePresetLabel();
+}
+
+PresetLabel::~PresetLabel()
+{
+    presetManager.removeValueTreeListener (*this);
+    presetManager.removeValueListener (labelListener);
+}
+
+void PresetLabel::updatePresetLabel()
+{
+    const auto name = presetManager.getCurrentPresetName();
+
+    // A changed or absent preset shows in the light face, slanted.
+    if (name.isEmpty())
+    {
+        setFont (italicFont);
+        setSlant (true);
+        setText ("No Preset Loaded", juce::sendNotification);
+    }
+    else if (presetManager.isPresetSaved())
+    {
+        modifiedMarker = {};
+        setFont (savedFont);
+        setSlant (false);
+        setText (name, juce::sendNotification);
+    }
+    else
+    {
+        modifiedMarker = "*";
+        setFont (italicFont);
+        setSlant (true);
+        setText (modifiedMarker + name, juce::sendNotification);
+    }
+}
+
+void PresetLabel::nextPreset()
+{
+    if (favouriteMode)
+        presetManager.loadNextFavourite();
+    else
+        presetManager.loadNextPreset();
+}
+
+void PresetLabel::prevPreset()
+{
+    if (favouriteMode)
+        presetManager.loadPrevFavourite();
+    else
+        presetManager.loadPreviousPreset();
+}
+
+void PresetLabel::getLoadFile()
+{
+    loadChooser = std::make_unique<juce::FileChooser> ("Please enter the name of the preset to load", userPresetFolder(), presetPattern());
+    juce::Component::SafePointer<PresetLabel> label (this);
+    KXPlatform::runFileChooser (*loadChooser, juce::FileBrowserComponent::openMode, [label] (const juce::File& file)
+                                {
+                                    if (label != nullptr && file != juce::File())
+                                        label->presetManager.loadPreset (file);
+                                });
+}
+
+void PresetLabel::getSaveFile()
+{
+    saveChooser = std::make_unique<juce::FileChooser> ("Please enter the name of the preset to save", userPresetFolder(), presetPattern());
+    juce::Component::SafePointer<PresetLabel> label (this);
+    KXPlatform::runFileChooser (*saveChooser, juce::FileBrowserComponent::saveMode, [label] (juce::File file)
+                                {
+                                    if (label == nullptr || file == juce::File())
+                                        return;
+
+                                    // Choosers on Linux do not add the extension, and only
+                                    // files that carry it are listed as presets.
+                                    if (! file.hasFileExtension (KXPresetManager::extension))
+                                        file = file.withFileExtension (KXPresetManager::extension);
+
+                                    if (! file.isAChildOf (userPresetFolder()))
+                                        KXPlatform::showMessageBox ("Warning", "Custom presets will not be available unless saved in the \"User\" directory: \"" + file.getFullPathName() + "\"");
+
+                                    // An existing file is never overwritten; the user hears so
+                                    // rather than believing the preset was saved.
+                                    if (file.exists())
+                                        label->presetManager.reportSaveFailure (file);
+                                    else
+                                        label->presetManager.savePresetAs (file);
+                                });
+}
+
+juce::PopupMenu PresetLabel::buildMenu()
+{
+    const auto userMenu = presetManager.getPresetPopup();
+
+    juce::PopupMenu menu;
+    menu.addItem (1, factoryPresets.getFactoryPresetName (0));
+    menu.addSubMenu ("Factory", factoryPresets.getFactoryMenu());
+    menu.addSubMenu ("Talents", factoryPresets.getTalentMenu());
+    menu.addSubMenu ("User", userMenu);
+
+    const auto favourites = presetManager.getFavouritePresets();
+    if (const auto n = favourites.size(); n > 0)
+    {
+        juce::PopupMenu favouritesMenu;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& entry = favourites[i];
+            const auto text = presetManager.isFactory (entry) ? factoryPresets.getFactoryName (entry)
+                                                              : juce::File (entry).getFileNameWithoutExtension();
+            favouritesMenu.addItem (i - n - 3, text);
+        }
+        menu.addSeparator();
+        menu.addSubMenu ("Favourites", favouritesMenu);
+    }
+
+    menu.addSeparator();
+    menu.addItem (loadFromID, "Load Preset From...");
+    const auto canSave = ! presetManager.isFactory() && modifiedMarker.isNotEmpty() && presetManager.getCurrentPreset().existsAsFile();
+    menu.addItem (saveID, "Save Preset", canSave);
+    menu.addItem (saveAsID, "Save Preset As...");
+    return menu;
+}
+
+void PresetLabel::handleMenuResult (int result)
+{
+    const auto factoryCount = factoryPresets.getNumFactoryPresets();
+
+    if (result >= 1 && result <= factoryCount)
+    {
+        presetManager.loadFactoryPreset (result - 1);
+        favouriteMode = false;
+    }
+    else if (result > factoryCount)
+    {
+        const auto files = presetManager.getAvailablePresets();
+        presetManager.loadPreset (files[result - factoryCount - 1]);
+        favouriteMode = false;
+    }
+    else if (result < saveAsID)
+    {
+        const auto favourites = presetManager.getFavouritePresets();
+        const auto entry = favourites[result + favourites.size() + 3];
+        if (presetManager.isFactory (entry))
+            presetManager.loadFactoryPreset (factoryPresets.getFactoryIndex (entry));
+        else
+            presetManager.loadPreset (juce::File::isAbsolutePath (entry) ? juce::File (entry) : juce::File());
+        favouriteMode = true;
+    }
+    else if (result == loadFromID)
+    {
+        getLoadFile();
+        favouriteMode = false;
+    }
+    else if (result == saveID)
+    {
+        presetManager.savePreset();
+        updatePresetLabel();
+    }
+    else if (result == saveAsID)
+    {
+        getSaveFile();
+    }
+}
+
+void PresetLabel::mouseDown (const juce::MouseEvent&)
+{
+    // The menu may outlive the label (the editor can close while it is open).
+    juce::Component::SafePointer<PresetLabel> label (this);
+    auto* target = getParentComponent() != nullptr ? getParentComponent() : this;
+    buildMenu().showMenuAsync (juce::PopupMenu::Options()
+                                   .withTargetComponent (target)
+                                   .withMinimumWidth (target->getScreenBounds().getWidth())
+                                   .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards),
+                               [label] (int result)
+                               {
+                                   if (label != nullptr && result != 0)
+                                       label->handleMenuResult (result);
+                               });
+}
+
+void PresetLabel::resized()
+{
+    const auto height = 0.625f * (float) getHeight();
+    savedFont.setHeight (height);
+    italicFont.setHeight (height);
+    updatePresetLabel();
+}
+
+//==============================================================================
+KXPresetPanel::KXPresetPanel (KXPresetManager& manager)
+    : backgroundImage (PICTURE (KXHeaderPresetBG_png))
+    , presetLabel (manager)
+    , presetManager (manager)
+{
+    arrowUp.onClick = [this] { presetLabel.prevPreset(); };
+    arrowDown.onClick = [this] { presetLabel.nextPreset(); };
+    favouriteButton.onClick = [this]
+    {
+        if (favouriteButton.getToggleState())
+            presetManager.addFavourite();
+        else
+            presetManager.removeFavourite();
+    };
+    presetLabel.onTextChange = [this] { favouriteButton.setToggleState (presetManager.isFavouritePreset(), juce::dontSendNotification); };
+
+    favouriteButton.setToggleState (presetManager.isFavouritePreset(), juce::dontSendNotification);
+
+    for (auto* child : std::initializer_list<juce::Component*> { &favouriteButton, &arrowUp, &arrowDown, &presetLabel })
+        addAndMakeVisible (child);
+}
+
+KXPresetPanel::~KXPresetPanel() = default;
+
+double KXPresetPanel::getWidthOverHeight() const
+{
+    return (double) backgroundImage.getWidth() / (double) backgroundImage.getHeight();
+}
+
+void KXPresetPanel::paint (juce::Graphics& g)
+{
+    g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+}
+
+void KXPresetPanel::resized()
+{
+    const auto h = (double) getHeight();
+    const auto side = (int) (1.09375 * h * 1.2);
+    const auto pad = (int) (0.1875 * h * 1.2);
+    const auto bottomTrim = (int) (0.015625 * h);
+    const auto arrowGap = (int) (0.046875 * h * 1.2);
+
+    auto area = getLocalBounds();
+    favouriteButton.setBounds (area.removeFromLeft (side).reduced (pad));
+
+    auto arrows = area.removeFromRight (side).withTrimmedBottom (bottomTrim);
+    arrowDown.setBounds (arrows.removeFromBottom (arrows.getHeight() / 2).withTrimmedTop (arrowGap));
+    arrowUp.setBounds (arrows.withTrimmedBottom (arrowGap));
+
+    presetLabel.setBounds (area.reduced (pad, 0));
+}

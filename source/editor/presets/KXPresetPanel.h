@@ -1,0 +1,112 @@
+#pragma once
+
+#include "chrome/KXFadingButton.h"
+#include "chrome/KXScrollableLabel.h"
+#include "presets/KXPresetManager.h"
+
+/** Steps to the previous preset. */
+class ArrowUp : public KXFadingButton
+{
+public:
+    ArrowUp();
+};
+
+/** Steps to the next preset. */
+class ArrowDown : public KXFadingButton
+{
+public:
+    ArrowDown();
+};
+
+/** The heart: solid while the current preset is a favourite. A click toggles it. */
+class FavouriteButton : public KXFadingButton
+{
+public:
+    FavouriteButton();
+};
+
+/** The current preset's name, with a leading "*" while the parameters differ
+    from the stored preset; a click opens the preset menu. */
+class PresetLabel : public KXScrollableLabel
+    , private juce::ValueTree::Listener
+{
+public:
+    /** Menu item IDs of the commands (presets use the others). */
+    enum CommandID
+    {
+        loadFromID = -1,
+        saveID = -2,
+        saveAsID = -3
+    };
+
+    explicit PresetLabel (KXPresetManager& manager);
+    ~PresetLabel() override;
+
+    void updatePresetLabel();
+    void nextPreset();
+    void prevPreset();
+    void getLoadFile();
+    void getSaveFile();
+
+    /** The preset menu as it is built for a click, afresh each time. */
+    juce::PopupMenu buildMenu();
+    /** Carries out a menu result (0: dismissed, nothing happens). */
+    void handleMenuResult (int result);
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void resized() override;
+
+    bool isInFavouriteMode() const noexcept { return favouriteMode; }
+    bool showsModifiedMarker() const noexcept { return modifiedMarker.isNotEmpty(); }
+
+private:
+    /** Follows the manager's current preset name. */
+    class LabelListener : public juce::Value::Listener
+    {
+    public:
+        explicit LabelListener (PresetLabel& l)
+            : label (l) {}
+        void valueChanged (juce::Value&) override { label.updatePresetLabel(); }
+
+    private:
+        PresetLabel& label;
+    };
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { updatePresetLabel(); }
+
+    juce::Font savedFont, italicFont;
+    KXPresetManager& presetManager;
+    KXFactoryPresets factoryPresets;
+    LabelListener labelListener { *this };
+    juce::String modifiedMarker;
+    bool favouriteMode = false;
+    std::unique_ptr<juce::FileChooser> saveChooser, loadChooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetLabel)
+};
+
+/** The preset bar in the header: heart, name with the preset menu, and the
+    two arrows that step through the presets (or the favourites). */
+class KXPresetPanel : public juce::Component
+{
+public:
+    explicit KXPresetPanel (KXPresetManager& manager);
+    ~KXPresetPanel() override;
+
+    /** The background picture's shape, 750 / 74, which the header gives the panel. */
+    double getWidthOverHeight() const;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    juce::Image backgroundImage;
+    ArrowUp arrowUp;
+    ArrowDown arrowDown;
+    FavouriteButton favouriteButton;
+    PresetLabel presetLabel;
+
+private:
+    KXPresetManager& presetManager;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KXPresetPanel)
+};

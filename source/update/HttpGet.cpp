@@ -1,0 +1,103 @@
+#include "update/HttpGet.h"
+
+#include <curl/curl.h>
+
+namespace halcyon
+{
+namespace
+{
+    struct Transfer
+    {
+        juce::MemoryBlock body;
+        size_t maxBytes;
+        bool tooLarge = false;
+    };
+
+    size_t receive (char* data, size_t size, size_t count, void* context)
+    {
+        auto& transfer = *static_cast<Transfer*> (context);
+        const auto bytes = size * count;
+        if (transfer.body.getSize() + bytes > transfer.maxBytes)
+        {
+            transfer.tooLarge = true;
+            return 0; // stops the transfer
+        }
+        transfer.body.append (data, bytes);
+        return bytes;
+    }
+
+    /** libcurl is initialised once per process, before any handle is made. */
+    bool curlReady()
+    {
+        static const bool ready = curl_global_init (CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        return ready;
+    }
+} // namespace
+
+HttpResponse httpGet (const juce::String& address, const HttpLimits& limits, const std::atomic<bool>& cancelled)
+{
+    HttpResponse response;
+    if (! curlReady())
+    {
+        response.error = "the network library could not start";
+        return response;
+    }
+
+    std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> easy (curl_easy_init(), curl_easy_cleanup);
+    std::unique_ptr<CURLM, decltype (&curl_multi_cleanup)> multi (curl_multi_init(), curl_multi_cleanup);
+    if (easy == nullptr || multi == nullptr)
+    {
+        response.error = "the network library could not start";
+        return response;
+    }
+
+    Transfer transfer { {}, limits.maxBytes };
+    auto* handle = easy.get();
+    curl_easy_setopt (handle, CURLOPT_URL, address.toRawUTF8());
+    curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt (handle, CURLOPT_MAXREDIRS, 3L);
+    curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, (long) limits.connectTimeoutMs);
+    curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, (long) limits.totalTimeoutMs);
+    curl_easy_setopt (handle, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, receive);
+    curl_easy_setopt (handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt (handle, CURLOPT_USERAGENT, "KX Halcyon 480 Levelkeeper");
+
+    curl_multi_add_handle (multi.get(), handle);
+
+    int running = 1;
+    while (running > 0 && ! cancelled.load())
+    {
+        if (curl_multi_perform (multi.get(), &running) != CURLM_OK)
+            break;
+        if (running > 0)
+            curl_multi_poll (multi.get(), nullptr, 0, 50, nullptr);
+    }
+
+    CURLcode result = CURLE_OK;
+    int queued = 0;
+    while (auto* message = curl_multi_info_read (multi.get(), &queued))
+        if (message->msg == CURLMSG_DONE)
+            result = message->data.result;
+
+    curl_multi_remove_handle (multi.get(), handle);
+
+    if (cancelled.load())
+        response.error = "cancelled";
+    else if (transfer.tooLarge)
+        response.error = "the response is larger than " + juce::String ((int) limits.maxBytes) + " bytes";
+    else if (result != CURLE_OK)
+        response.error = curl_easy_strerror (result);
+    else if (running > 0)
+        response.error = "the transfer stopped";
+    else
+    {
+        response.ok = true;
+        response.body = std::move (transfer.body);
+    }
+    return response;
+}
+} // namespace halcyon

@@ -1,0 +1,205 @@
+#include "update/KXUpdateManager.h"
+
+#include "update/HttpGet.h"
+
+#include <cstdio>
+
+namespace
+{
+void logLine (const juce::String& line)
+{
+    std::fprintf (stderr, "checkForUpdates: %s\n", line.toRawUTF8());
+}
+
+/** True when brackets nest deeper than `limit` anywhere outside strings: the
+    JSON parser recurses once per level, and a worker's stack is small. */
+bool nestsDeeperThan (const juce::String& text, int limit)
+{
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (auto c : text)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > limit)
+                return true;
+        }
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return false;
+}
+
+bool isPlainVersion (const juce::var& value)
+{
+    if (! value.isString())
+        return false;
+
+    const auto text = value.toString();
+    if (text.isEmpty() || text.length() > KXUpdateManager::maxVersionLength)
+        return false;
+
+    for (auto c : text)
+        if (c < 0x20 || c > 0x7e)
+            return false;
+    return true;
+}
+} // namespace
+
+KXUpdateManager::KXUpdateManager (juce::ApplicationProperties& p)
+    : properties (p)
+{
+}
+
+KXUpdateManager::~KXUpdateManager()
+{
+    cancelled = true;
+    if (workerThread != nullptr && workerThread->joinable())
+        workerThread->join();
+    cancelPendingUpdate();
+}
+
+bool KXUpdateManager::checkForUpdates (const juce::URL& url)
+{
+    if (workerThread != nullptr)
+    {
+        std::fprintf (stderr, "checkForUpdates: HTTP thread already busy - skipping this update check\n");
+        return false;
+    }
+
+    latestVersion = {};
+    status = 0;
+    workerThread = std::make_unique<std::thread> ([this, url] { run (url); });
+    return true;
+}
+
+juce::String KXUpdateManager::systemKey()
+{
+    const auto system = juce::SystemStats::getOperatingSystemType();
+    if ((system & juce::SystemStats::Windows) != 0)
+        return "win";
+    if ((system & juce::SystemStats::MacOSX) != 0)
+        return "mac";
+    if ((system & juce::SystemStats::Linux) != 0)
+        return "linux";
+    return {};
+}
+
+juce::String KXUpdateManager::parseVersionDocument (const juce::String& text, juce::String& error)
+{
+    constexpr int deepestNesting = 32;
+    const auto document = nestsDeeperThan (text, deepestNesting) ? juce::var() : juce::JSON::parse (text);
+    if (! document.isObject() || document.getDynamicObject() == nullptr)
+    {
+        error = "Did not receive an object";
+        return {};
+    }
+
+    const auto key = systemKey();
+    if (key.isEmpty())
+    {
+        error = "Unknown OS";
+        return {};
+    }
+
+    const auto value = document.getProperty (juce::Identifier (key), juce::var());
+    if (! isPlainVersion (value))
+    {
+        error = "property \"" + key + "\" not found";
+        return {};
+    }
+    return value.toString();
+}
+
+void KXUpdateManager::run (juce::URL url)
+{
+    const auto address = url.toString (true);
+    const auto response = halcyon::httpGet (address, {}, cancelled);
+    if (cancelled)
+        return;
+
+    if (! response.ok)
+    {
+        logLine ("Unable to connect to URL \"" + address + "\" (" + response.error + ")");
+        return;
+    }
+
+    const auto text = response.body.toString();
+    if (text.isEmpty())
+    {
+        logLine ("Unable to read text stream from URL \"" + address + "\"");
+        return;
+    }
+
+    juce::String error;
+    const auto version = parseVersionDocument (text, error);
+    if (version.isEmpty())
+    {
+        logLine (error);
+        return;
+    }
+
+    fetchedVersion = version;
+    triggerAsyncUpdate();
+}
+
+void KXUpdateManager::handleAsyncUpdate()
+{
+    if (workerThread != nullptr)
+    {
+        workerThread->join();
+        workerThread.reset();
+    }
+
+    if (fetchedVersion.isNotEmpty())
+        onReceivedUpdateInfo (fetchedVersion);
+}
+
+void KXUpdateManager::onReceivedUpdateInfo (juce::String version)
+{
+    latestVersion = version;
+    if (version != HALCYON_VERSION_STRING)
+    {
+        status = 2;
+        setUnseen();
+    }
+    else
+    {
+        status = 1;
+        setSeen();
+    }
+}
+
+void KXUpdateManager::setUnseen()
+{
+    auto* settings = properties.getCommonSettings (true);
+    if (settings == nullptr || settings->containsKey (settingsKey))
+        return;
+
+    settings->setValue (settingsKey, true);
+    settings->setNeedsToBeSaved (true);
+    settings->saveIfNeeded();
+}
+
+void KXUpdateManager::setSeen()
+{
+    auto* settings = properties.getCommonSettings (true);
+    if (settings == nullptr)
+        return;
+
+    settings->setValue (settingsKey, false);
+    settings->setNeedsToBeSaved (true);
+    settings->saveIfNeeded();
+}

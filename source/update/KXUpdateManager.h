@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <thread>
+
+/** Asks the maker's update endpoint once which version is current, on a
+    thread of its own, and publishes the outcome in `status`: void before any
+    check, 0 while it runs or after it failed, 1 for this version, 2 for any
+    other. The first differing version seen on a machine raises the settings
+    flag "notification_menu_show", which makes the editor show its update
+    dialog once.
+
+    The request is bounded (5 s to connect, 10 s in all, 4 KiB at most), and
+    destroying the manager cancels a request in flight instead of waiting for
+    a slow server. */
+class KXUpdateManager : public juce::AsyncUpdater
+{
+public:
+    explicit KXUpdateManager (juce::ApplicationProperties& properties);
+    ~KXUpdateManager() override;
+
+    /** Starts a check; false (and a line on stderr) while an earlier one is still held. */
+    bool checkForUpdates (const juce::URL& url);
+
+    void handleAsyncUpdate() override;
+    void onReceivedUpdateInfo (juce::String version);
+    void setUnseen();
+    void setSeen();
+
+    /** The version a version document names for this system, or empty with
+        the reason in `error`. Only a short plain string counts as a version. */
+    static juce::String parseVersionDocument (const juce::String& text, juce::String& error);
+
+    /** The document's key for the running system: "mac", "win" or "linux". */
+    static juce::String systemKey();
+
+    static constexpr const char* settingsKey = "notification_menu_show";
+    static constexpr int maxVersionLength = 32;
+
+    juce::Value status;
+    juce::String latestVersion;
+
+private:
+    void run (juce::URL url);
+
+    std::unique_ptr<std::thread> workerThread;
+    juce::ApplicationProperties& properties;
+    juce::String fetchedVersion; // written by the worker before it triggers the update
+    std::atomic<bool> cancelled { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KXUpdateManager)
+};
