@@ -117,7 +117,7 @@ void KXHeader::resized()
     auto area = getLocalBounds().reduced (t, t / 2);
 
     const auto panelWidth = (int) (presetPanel->getWidthOverHeight() * area.getHeight());
-    presetPanel->setBounds (area.withSizeKeepingCentre (panelWidth, area.getHeight()));
+    presetPanel->setBounds (juce::Rectangle<int> (panelWidth, area.getHeight()).withCentre (area.getCentre()));
 
     const auto logoWidth = (int) (logo->getWidthOverHeight() * area.getHeight() + 4);
     logo->setBounds (area.removeFromLeft (logoWidth).withSizeKeepingCentre (logoWidth, area.getHeight() + 4).translated (0, 4));

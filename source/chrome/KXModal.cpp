@@ -127,7 +127,7 @@ void KXModal::drawButtonBackground (juce::Graphics& g, juce::Button& button, con
 }
 
 //==============================================================================
-const char* const KXAboutModal::tagline = "Designed and built by Kaleidobox, a small workshop of engineers and musicians";
+const char* const KXAboutModal::tagline = "Designed and built by Kaleidobox in Berlin";
 
 KXAboutModal::KXAboutModal()
     : productLogo (PICTURE (halcyon_logo_png))

@@ -74,7 +74,7 @@ void KXScrollableLabel::mouseExit (const juce::MouseEvent&)
 
 void KXScrollableLabel::timerCallback()
 {
-    if (isMouseOver (false) && scrollProgress < 1.0f)
+    if (isPointerOver() && scrollProgress < 1.0f)
     {
         scrollProgress += stepPerTick;
         repaint();

@@ -33,6 +33,10 @@ public:
     /** One scrolling tick; the timer calls it. */
     void timerCallback() override;
 
+protected:
+    /** Whether the pointer rests on the label itself (not on a child). */
+    virtual bool isPointerOver() { return isMouseOver (false); }
+
 private:
     float scrollProgress = 0.0f;
     bool needsScrolling = false;

@@ -171,8 +171,10 @@ void KXPresetManager::loadPreset (const juce::File& file)
         return;
     }
 
-    parameterTree.replaceState (tree);
+    // The path first: whoever hears of the new state while it is installed
+    // compares it with the preset it came from.
     currentPresetPath = file.getFullPathName();
+    parameterTree.replaceState (tree);
     currentPresetName = file.getFileNameWithoutExtension();
 }
 
@@ -183,10 +185,9 @@ void KXPresetManager::loadFactoryPreset (int index)
     if (! tree.isValid())
         return;
 
-    parameterTree.replaceState (tree);
-
     const auto name = tree.getProperty (presetNameProperty).toString();
     currentPresetPath = KXFactoryPresets::makeFactoryPath (name);
+    parameterTree.replaceState (tree);
     currentPresetName = name;
 }
 

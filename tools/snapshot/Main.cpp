@@ -5,6 +5,7 @@
 #include "FlacReader.h"
 #include "XDisplay.h"
 #include "ParameterSettings.h"
+#include "editor/HalcyonAudioProcessorEditor.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,11 +23,13 @@ struct SnapshotOptions
     std::vector<halcyon::ParameterSetting> settings;
     std::optional<float> toneDbfs;
     juce::File signal;
+    juce::String open;      // "menu", "about" or "update"
+    juce::String announced; // a version the update check is taken to have found
 };
 
 const char* usage =
     "usage: halcyon-snapshot OUT.png [--mode vintage|modern] [--width W] [--set ID=VALUE ...]\n"
-    "                        [--tone DBFS | --signal FILE]\n"
+    "                        [--tone DBFS | --signal FILE] [--open menu|about|update] [--announce VERSION]\n"
     "\n"
     "Writes a PNG of the KX Halcyon 480 Levelkeeper editor; needs a display (run under xvfb-run).\n"
     "  --mode M         vintage (MODE on) or modern (MODE off)\n"
@@ -34,6 +37,8 @@ const char* usage =
     "  --set ID=VALUE   set a parameter in its own units, e.g. --set INPUT=-10 (repeatable)\n"
     "  --tone DBFS      run 2 s of a 1 kHz sine with this peak level through the processor first\n"
     "  --signal FILE    run an audio file (WAV, AIFF or FLAC) through the processor first\n"
+    "  --open WHAT      show the logo's menu, the about dialog or the update dialog\n"
+    "  --announce V     show the window as if the update check had found version V\n"
     "Parameters: INPUT SLOPE RELEASE HPF OUTPUT MIX METER PAD OUTTRIM MODE\n";
 
 constexpr int blockSize = 512;
@@ -46,7 +51,7 @@ juce::String parse (const juce::StringArray& args, SnapshotOptions& options)
     {
         const auto& arg = args[i];
         const auto value = i + 1 < args.size() ? args[i + 1] : juce::String();
-        const auto takesValue = arg == "--mode" || arg == "--width" || arg == "--set" || arg == "--tone" || arg == "--signal";
+        const auto takesValue = arg == "--mode" || arg == "--width" || arg == "--set" || arg == "--tone" || arg == "--signal" || arg == "--open" || arg == "--announce";
         if (takesValue)
             ++i;
 
@@ -80,6 +85,18 @@ juce::String parse (const juce::StringArray& args, SnapshotOptions& options)
             if (value.isEmpty())
                 return "--signal needs an audio file";
             options.signal = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        }
+        else if (arg == "--open")
+        {
+            if (value != "menu" && value != "about" && value != "update")
+                return "--open must be menu, about or update";
+            options.open = value;
+        }
+        else if (arg == "--announce")
+        {
+            if (value.isEmpty())
+                return "--announce needs a version, e.g. --announce 1.1.0";
+            options.announced = value;
         }
         else if (arg.startsWith ("-"))
         {
@@ -201,11 +218,36 @@ juce::Result snapshot (const SnapshotOptions& options)
         if (auto result = runSignal (processor, options.signal); result.failed())
             return result;
 
+    if (options.announced.isNotEmpty())
+    {
+        auto& updates = processor.getUpdateManager();
+        updates.latestVersion = options.announced;
+        updates.status = options.announced == HalcyonC480Processor::versionString ? 1 : 2;
+    }
+
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     const auto ratio = editor->getConstrainer()->getFixedAspectRatio();
-    editor->setSize (options.width, juce::roundToInt (options.width / ratio));
+    editor->setSize (options.width, (int) (options.width / ratio));
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);
+
+    if (auto* window = dynamic_cast<HalcyonAudioProcessorEditor*> (editor.get()))
+    {
+        auto& panel = window->getMainPanel();
+        if (options.open == "menu")
+        {
+            panel.getMenu().show();
+            panel.resized();
+        }
+        else if (options.open == "about")
+        {
+            panel.getAboutDialog().setVisible (true);
+        }
+        else if (options.open == "update")
+        {
+            panel.getUpdateDialog().setVisible (true);
+        }
+    }
 
     // Two ticks of the meter timer, as a user would see after a moment.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);

@@ -1,0 +1,196 @@
+// The header, footer, logo menu and dialogs at their design sizes: where
+// everything sits, what the menu entries say and do, and the skin switch.
+
+#include "EditorTestSupport.h"
+#include "TestSupport.h"
+#include "chrome/KXPlatform.h"
+#include "editor/HalcyonAudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace halcyon::test;
+
+namespace
+{
+class ChromeTest : public testing::Test
+{
+protected:
+    ~ChromeTest() override { KXPlatform::restoreDefaults(); }
+
+    HalcyonComponent& panel() { return window->getMainPanel(); }
+
+    HalcyonC480Processor processor;
+    std::unique_ptr<HalcyonAudioProcessorEditor> window = std::make_unique<HalcyonAudioProcessorEditor> (processor);
+};
+
+TEST_F (ChromeTest, HeaderFooterAndDialogsSitWhereTheDesignPutsThem)
+{
+    auto& header = panel().getHeader();
+    EXPECT_EQ (header.getPresetPanel().getBounds(), juce::Rectangle<int> (1227, 13, 547, 54));
+    EXPECT_EQ (header.getLogo().getBounds(), juce::Rectangle<int> (26, 15, 236, 58));
+    EXPECT_EQ (header.getSkinSwitch().getBounds(), juce::Rectangle<int> (2396, 13, 578, 54));
+    EXPECT_FALSE (header.getUpdateButton().isVisible());
+
+    const auto layout = header.getSwitchLayout();
+    EXPECT_EQ (layout.vintageLabel, juce::Rectangle<int> (2395, 13, 233, 54));
+    EXPECT_EQ (layout.modernLabel, juce::Rectangle<int> (2746, 13, 233, 54));
+    EXPECT_EQ (layout.body, juce::Rectangle<int> (2657, 23, 55, 33));
+
+    // A newer version puts the notice right of the logo, without reopening.
+    processor.getUpdateManager().status = 2;
+    pumpMessages (20);
+    EXPECT_TRUE (header.getUpdateButton().isVisible());
+    EXPECT_EQ (header.getUpdateButton().getBounds(), juce::Rectangle<int> (279, 11, 41, 54));
+    processor.getUpdateManager().status = 1;
+    pumpMessages (20);
+    EXPECT_FALSE (header.getUpdateButton().isVisible());
+
+    auto& footer = panel().getFooter();
+    EXPECT_EQ (footer.getBounds(), juce::Rectangle<int> (0, 680, 3000, 60));
+    EXPECT_EQ (footer.getLogo().getBounds(), juce::Rectangle<int> (2851, 2, 125, 56));
+    EXPECT_EQ (footer.getHelpLabel().getBounds(), juce::Rectangle<int> (24, 2, 2827, 56));
+    EXPECT_NEAR (footer.getHelpLabel().getFont().getHeight(), 34.545f, 0.01f);
+
+    auto& about = panel().getAboutDialog();
+    EXPECT_EQ (about.getBounds(), juce::Rectangle<int> (0, 0, 3000, 740));
+    EXPECT_EQ (about.getPanelBounds(), juce::Rectangle<int> (1125, 129, 750, 481));
+    EXPECT_EQ (about.getCloseButton().getBounds(), juce::Rectangle<int> (1785, 174, 45, 45));
+    EXPECT_EQ (KXAboutModal::getTitle(), "Halcyon 480 Levelkeeper v1.0.2");
+
+    EXPECT_EQ (panel().getMenu().getBounds(), juce::Rectangle<int> (0, 65, 367, 300));
+    EXPECT_FLOAT_EQ (panel().getMenu().getTransform().mat00, 1.2f);
+}
+
+TEST_F (ChromeTest, TheMenuFollowsTheUpdateStatus)
+{
+    auto& menu = panel().getMenu();
+    const std::tuple<juce::var, const char*, bool> cases[] = {
+        { juce::var(), "Network failed", false },
+        { 0, "Network failed", false },
+        { 1, "Up to date!", false },
+        { 2, "Update now!", true },
+        { 7, "Network failed", false },
+    };
+    for (const auto& [status, text, enabled] : cases)
+    {
+        processor.getUpdateManager().status = status;
+        pumpMessages (20);
+        EXPECT_EQ (menu.getItems()[0].text, text);
+        EXPECT_EQ (menu.getItems()[0].enabled, enabled) << text;
+    }
+    EXPECT_EQ (menu.getItems()[1].text, "Manual");
+    EXPECT_EQ (menu.getItems()[2].text, "About");
+}
+
+TEST_F (ChromeTest, MenuPressesRunAnEnabledEntryAndAnyPressClosesTheMenu)
+{
+    juce::StringArray opened;
+    KXPlatform::openWebPage = [&opened] (const juce::URL& url) { opened.add (url.toString (false)); };
+
+    auto& menu = panel().getMenu();
+    auto press = [&menu] (float y, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier)
+    {
+        menu.show();
+        const juce::Point<float> at (100.0f, y);
+        menu.mouseMove (mouseEvent (menu, at, at));
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), at, buttons, 1.0f, 0, 0, 0, 0, &menu, &menu, now, at, now, 1, false);
+        menu.mouseDown (event);
+        menu.hide(); // what the global listener then does
+    };
+
+    // Rows are hovered from 31.2 pixels down: 31 is the first entry, 30 none.
+    const juce::Point<float> row0 (100.0f, 31.0f), margin (100.0f, 30.0f);
+    menu.mouseMove (mouseEvent (menu, row0, row0));
+    EXPECT_EQ (menu.getHoveredIndex(), 0);
+    menu.mouseMove (mouseEvent (menu, margin, margin));
+    EXPECT_EQ (menu.getHoveredIndex(), -1);
+
+    press (31.2f + 84.0f + 10.0f); // "Manual"
+    EXPECT_EQ (opened, juce::StringArray (HALCYON_MANUAL_URL));
+
+    press (31.2f + 2 * 84.0f + 10.0f); // "About"
+    EXPECT_TRUE (panel().getAboutDialog().isVisible());
+    panel().getAboutDialog().setVisible (false);
+
+    press (31.2f + 10.0f); // "Network failed": disabled
+    press (20.0f);         // the margin
+    press (31.2f + 84.0f + 10.0f, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (opened.size(), 1) << "neither a disabled entry, the margin nor the right button runs anything";
+    EXPECT_FALSE (panel().getUpdateDialog().isVisible());
+
+    processor.getUpdateManager().status = 2;
+    pumpMessages (20);
+    press (31.2f + 10.0f);
+    EXPECT_TRUE (panel().getUpdateDialog().isVisible()) << "\"Update now!\" opens the update dialog";
+}
+
+TEST_F (ChromeTest, TheLogoOpensTheMenuAndTheNextPressAnywhereClosesIt)
+{
+    auto& menu = panel().getMenu();
+    panel().getHeader().getLogo().triggerClick();
+    pumpMessages (10);
+    ASSERT_TRUE (menu.isVisible());
+
+    // The desktop hands every press in the plug-in's windows to the listener.
+    auto& mix = panel().getFrontPanel().mix;
+    const auto centre = mix.getLocalBounds().getCentre().toFloat();
+    GlobalMouseListener<KXMenu> listener (&menu);
+    listener.activate (true);
+    listener.mouseDown (mouseEvent (mix, centre, centre));
+    EXPECT_TRUE (menu.isVisible()) << "a press it was told to ignore";
+    listener.mouseDown (mouseEvent (mix, centre, centre));
+    EXPECT_FALSE (menu.isVisible());
+}
+
+TEST_F (ChromeTest, TheSkinSwitchAlwaysFlipsTheSkinAsAGesture)
+{
+    struct Recorder : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { gestures.add ("begin " + juce::String (index)); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { gestures.add ("end " + juce::String (index)); }
+        juce::StringArray gestures;
+    } host;
+    processor.addListener (&host);
+
+    auto& skinSwitch = panel().getHeader().getSkinSwitch();
+    ASSERT_FALSE (processor.getGuiState());
+    skinSwitch.triggerClick();
+    pumpMessages (10);
+    EXPECT_TRUE (processor.getGuiState());
+    EXPECT_EQ (host.gestures, juce::StringArray ("begin 9", "end 9"));
+
+    // MODE changed elsewhere (a preset, automation): the next click still flips it.
+    processor.setGuiState (false);
+    skinSwitch.triggerClick();
+    pumpMessages (10);
+    EXPECT_TRUE (processor.getGuiState());
+    skinSwitch.triggerClick();
+    pumpMessages (10);
+    EXPECT_FALSE (processor.getGuiState());
+
+    processor.removeListener (&host);
+}
+
+TEST_F (ChromeTest, TheUpdateDialogOpensTheDownloadPageAndClosingMarksItSeen)
+{
+    juce::StringArray opened;
+    KXPlatform::openWebPage = [&opened] (const juce::URL& url) { opened.add (url.toString (false)); };
+    auto& settings = *processor.getProperties()->getCommonSettings (true);
+    settings.setValue (KXUpdateManager::settingsKey, true);
+
+    auto& dialog = panel().getUpdateDialog();
+    dialog.setVisible (true);
+    dialog.getUpdateButton().triggerClick();
+    pumpMessages (10);
+    EXPECT_EQ (opened, juce::StringArray (HALCYON_DOWNLOAD_URL));
+    EXPECT_TRUE (dialog.isVisible()) << "the dialog stays open";
+
+    dialog.getCloseButton().triggerClick();
+    pumpMessages (10);
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_FALSE (settings.getBoolValue (KXUpdateManager::settingsKey, true));
+}
+} // namespace

@@ -1,0 +1,172 @@
+// The update check against a server this test runs on 127.0.0.1: what each
+// answer does to the status, the settings flag and the error stream, and that
+// a stalled or hostile server can neither hang the plug-in nor crash it.
+
+#include "CapturedStderr.h"
+#include "LocalHttpServer.h"
+#include "TestSupport.h"
+#include "processor/SettingsStore.h"
+#include "update/KXUpdateManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace halcyon::test;
+
+namespace
+{
+using Behaviour = LocalHttpServer::Behaviour;
+
+class UpdateCheckTest : public testing::Test
+{
+protected:
+    UpdateCheckTest() { properties.setStorageParameters (halcyon::makeSettingsOptions (makeScratchFolder ("update"))); }
+
+    juce::PropertiesFile& settings() { return *properties.getCommonSettings (true); }
+
+    /** Runs one check to its end and returns the lines it wrote to stderr. */
+    juce::StringArray check (const juce::String& url)
+    {
+        CapturedStderr errors;
+        EXPECT_TRUE (manager->checkForUpdates (juce::URL (url)));
+        // The status changes on the message thread once the worker is done; a
+        // failed check writes its line and leaves the status at 0.
+        for (int waited = 0; waited < 100 && (int) manager->status.getValue() == 0; ++waited)
+        {
+            pumpMessages (20);
+            if (errors.lines().size() > 0)
+                break;
+        }
+        pumpMessages (50);
+        return errors.lines();
+    }
+
+    juce::ApplicationProperties properties;
+    std::unique_ptr<KXUpdateManager> manager = std::make_unique<KXUpdateManager> (properties);
+};
+
+TEST_F (UpdateCheckTest, TheSameVersionIsUpToDateAndClearsTheNotice)
+{
+    LocalHttpServer server (Behaviour::answer, 200, R"({"mac":"9.9.9","win":"9.9.9","linux":"1.0.2"})");
+    EXPECT_TRUE (check (server.url()).isEmpty());
+    EXPECT_EQ ((int) manager->status.getValue(), 1);
+    EXPECT_EQ (manager->latestVersion, "1.0.2");
+    EXPECT_TRUE (settings().containsKey (KXUpdateManager::settingsKey));
+    EXPECT_FALSE (settings().getBoolValue (KXUpdateManager::settingsKey, true));
+}
+
+TEST_F (UpdateCheckTest, AnyOtherVersionAnnouncesAnUpdateAndArmsTheNoticeOnlyOnce)
+{
+    struct Case
+    {
+        const char* published;
+        std::optional<bool> flagBefore;
+        bool flagAfter;
+    };
+    const Case cases[] = {
+        { "1.1.0", std::nullopt, true },
+        { "1.1.0", false, false }, // seen before: the key exists, so it stays as it is
+        { "1.0.1", std::nullopt, true }, // older counts as different too
+    };
+
+    for (const auto& c : cases)
+    {
+        settings().removeValue (KXUpdateManager::settingsKey);
+        if (c.flagBefore)
+            settings().setValue (KXUpdateManager::settingsKey, *c.flagBefore);
+        manager = std::make_unique<KXUpdateManager> (properties);
+
+        LocalHttpServer server (Behaviour::answer, 200, std::string (R"({"linux":")") + c.published + "\"}");
+        EXPECT_TRUE (check (server.url()).isEmpty());
+        EXPECT_EQ ((int) manager->status.getValue(), 2) << c.published;
+        EXPECT_EQ (manager->latestVersion, c.published);
+        EXPECT_EQ (settings().getBoolValue (KXUpdateManager::settingsKey, false), c.flagAfter) << c.published;
+    }
+}
+
+TEST_F (UpdateCheckTest, EveryFailureLeavesTheStatusAtZeroWithOneLine)
+{
+    struct Case
+    {
+        const char* name;
+        int status;
+        std::string body;
+    };
+    const Case cases[] = {
+        { "no linux key", 200, R"({"mac":"1.0.2","win":"1.0.2"})" },
+        { "an array", 200, R"(["1.0.2"])" },
+        { "an empty body", 200, "" },
+        { "not found", 404, R"({"linux":"1.1.0"})" },
+        { "a number as version", 200, R"({"linux":1.1})" },
+        { "a huge body", 200, std::string (10 * 1024 * 1024, ' ') + R"({"linux":"1.1.0"})" },
+        { "deep nesting", 200, std::string (100000, '[') },
+        { "a long version", 200, R"({"linux":")" + std::string (1000, '1') + "\"}" },
+        { "a control character", 200, R"({"linux":"1.1\n0"})" },
+    };
+
+    settings().setValue (KXUpdateManager::settingsKey, false);
+    for (const auto& c : cases)
+    {
+        manager = std::make_unique<KXUpdateManager> (properties);
+        LocalHttpServer server (Behaviour::answer, c.status, c.body);
+        const auto lines = check (server.url());
+        EXPECT_EQ ((int) manager->status.getValue(), 0) << c.name;
+        EXPECT_TRUE (manager->latestVersion.isEmpty()) << c.name;
+        EXPECT_FALSE (settings().getBoolValue (KXUpdateManager::settingsKey, true)) << c.name;
+        ASSERT_EQ (lines.size(), 1) << c.name << ": " << lines.joinIntoString ("|");
+        EXPECT_TRUE (lines[0].startsWith ("checkForUpdates: ")) << lines[0];
+    }
+
+    manager = std::make_unique<KXUpdateManager> (properties);
+    const auto lines = check (LocalHttpServer::refusedUrl());
+    EXPECT_EQ ((int) manager->status.getValue(), 0);
+    ASSERT_EQ (lines.size(), 1);
+    EXPECT_TRUE (lines[0].startsWith ("checkForUpdates: Unable to connect to URL \"http://127.0.0.1:")) << lines[0];
+}
+
+TEST_F (UpdateCheckTest, OnlyOneCheckAtATime)
+{
+    LocalHttpServer server (Behaviour::stall);
+    ASSERT_TRUE (manager->checkForUpdates (juce::URL (server.url())));
+
+    CapturedStderr errors;
+    EXPECT_FALSE (manager->checkForUpdates (juce::URL (server.url())));
+    EXPECT_EQ (errors.lines(), juce::StringArray ("checkForUpdates: HTTP thread already busy - skipping this update check"));
+}
+
+TEST_F (UpdateCheckTest, ASlowServerNeverHoldsUpClosingThePlugIn)
+{
+    for (auto behaviour : { Behaviour::stall, Behaviour::trickle })
+    {
+        LocalHttpServer server (behaviour, 200, R"({"linux":"1.1.0"})");
+        manager = std::make_unique<KXUpdateManager> (properties);
+        ASSERT_TRUE (manager->checkForUpdates (juce::URL (server.url())));
+        std::this_thread::sleep_for (std::chrono::milliseconds (1500)); // well into the request
+
+        const auto started = std::chrono::steady_clock::now();
+        manager.reset();
+        EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (1));
+    }
+}
+
+TEST (UpdateDocument, OnlyAShortPlainStringIsAVersion)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { R"({"linux":"1.0.3"})", "1.0.3" },
+        { R"({"linux":"1.0.3-beta 2", "mac":"x"})", "1.0.3-beta 2" },
+        { R"({"linux":"12345678901234567890123456789012"})", "12345678901234567890123456789012" },
+        { R"({"linux":"123456789012345678901234567890123"})", "" },
+        { R"({"linux":""})", "" },
+        { R"({"linux":["1.0.3"]})", "" },
+        { R"({"linux":{"v":"1.0.3"}})", "" },
+        { R"({"note":"say \"[[[[\" ok","linux":"1.0.3"})", "1.0.3" },
+        { "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[", "" },
+        { "not json", "" },
+    };
+    for (auto [document, version] : cases)
+    {
+        juce::String error;
+        EXPECT_EQ (KXUpdateManager::parseVersionDocument (document, error), version) << document;
+        EXPECT_EQ (error.isEmpty(), juce::String (version).isNotEmpty()) << document;
+    }
+}
+} // namespace
