@@ -2,9 +2,9 @@
 // (every picture decoded), a later one (pictures shared from the cache), and
 // the meter timer's three repaints at the largest window size.
 
+#include "XDisplay.h"
 #include "editor/HalcyonAudioProcessorEditor.h"
 #include "processor/HalcyonC480Processor.h"
-#include "XDisplay.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,8 @@ KXFadingButton::KXFadingButton (const juce::Image& normal, const juce::Image& do
 {
     const auto transparent = juce::Colours::transparentBlack;
     setImages (false, true, true, normal, normalOpacity, transparent, normal, overOpacity, transparent, down.isValid() ? down : normal, downOpacity, transparent, 0.0f);
-    onStateChange = [this] { fade(); };
+    onStateChange = [this]
+    { fade(); };
 }
 
 float KXFadingButton::targetAlpha() const

@@ -1,14 +1,13 @@
 #include "chrome/KXHeader.h"
 
 #include "chrome/KXFonts.h"
+#include "editor/EditorArtwork.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <BinaryData.h>
 
 namespace
 {
-#define PICTURE(id) juce::ImageCache::getFromMemory (BinaryData::id, BinaryData::id##Size)
-
 const juce::Colour barColour (0xff222222);
 const juce::Colour switchColour (0xffbcbcbc);
 const juce::Colour helpTextColour (0xfffaf3e3);
@@ -24,8 +23,8 @@ juce::Image invisible (juce::Image picture)
 } // namespace
 
 KXLogo::KXLogo (const juce::String& name)
-    : KXFadingButton (PICTURE (KXHeaderLogo_png))
-    , image (PICTURE (KXHeaderLogo_png))
+    : KXFadingButton (HALCYON_PICTURE (KXHeaderLogo_png))
+    , image (HALCYON_PICTURE (KXHeaderLogo_png))
 {
     setName (name);
 }
@@ -38,8 +37,8 @@ double KXLogo::getWidthOverHeight() const
 KXAdvancedButton::KXAdvancedButton()
     : juce::ImageButton (juce::String())
 {
-    const auto on = invisible (PICTURE (KXHeaderAdvancedOn_png));
-    const auto off = invisible (PICTURE (KXHeaderAdvancedOff_png));
+    const auto on = invisible (HALCYON_PICTURE (KXHeaderAdvancedOn_png));
+    const auto off = invisible (HALCYON_PICTURE (KXHeaderAdvancedOff_png));
     const auto transparent = juce::Colours::transparentBlack;
     setImages (false, true, true, off, 1.0f, transparent, off, 1.0f, transparent, on, 1.0f, transparent, 0.0f);
     setToggleable (true);
@@ -50,7 +49,7 @@ KXAdvancedButton::KXAdvancedButton()
 //==============================================================================
 KXHeader::KXHeader (HalcyonC480Processor& p)
     : font (juce::Font (KXFonts::interMedium()).withExtraKerningFactor (kerning))
-    , updateIcon (PICTURE (KXHeaderUpdateNotification_png))
+    , updateIcon (HALCYON_PICTURE (KXHeaderUpdateNotification_png))
     , processor (p)
 {
     // Without a parent this is the process-wide default look-and-feel, which
@@ -173,7 +172,7 @@ void KXHeader::paint (juce::Graphics& g)
 
 //==============================================================================
 KXFooter::KXFooter (HalcyonC480Processor&)
-    : logoImage (PICTURE (KXFooterLogo_png))
+    : logoImage (HALCYON_PICTURE (KXFooterLogo_png))
     , font (KXFonts::medium (38.0f))
 {
     logoComponent = std::make_unique<juce::ImageComponent>();

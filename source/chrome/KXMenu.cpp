@@ -1,14 +1,13 @@
 #include "chrome/KXMenu.h"
 
 #include "chrome/KXFonts.h"
+#include "editor/EditorArtwork.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <BinaryData.h>
 
 namespace
 {
-#define PICTURE(id) juce::ImageCache::getFromMemory (BinaryData::id, BinaryData::id##Size)
-
 const juce::Colour panelColour (0xff222222);
 const juce::Colour entryColour (0xfffaf2e3);
 } // namespace
@@ -18,9 +17,9 @@ KXMenu::KXMenu (HalcyonC480Processor& p)
 {
     globalListener = std::make_unique<GlobalMouseListener<KXMenu>> (this);
 
-    items.push_back ({ PICTURE (KXIconUpdate_png), "Network failed", {}, false });
-    items.push_back ({ PICTURE (KXIconManual_png), "Manual", {}, true });
-    items.push_back ({ PICTURE (KXIconAbout_png), "About", {}, true });
+    items.push_back ({ HALCYON_PICTURE (KXIconUpdate_png), "Network failed", {}, false });
+    items.push_back ({ HALCYON_PICTURE (KXIconManual_png), "Manual", {}, true });
+    items.push_back ({ HALCYON_PICTURE (KXIconAbout_png), "About", {}, true });
 
     font = KXFonts::medium ((float) fontHeight);
 
@@ -40,7 +39,7 @@ void KXMenu::valueChanged (juce::Value&)
     const auto status = (int) updateStatus.getValue();
     entry.enabled = status == 2;
     entry.text = status == 1 ? "Up to date!" : (status == 2 ? "Update now!" : "Network failed");
-    entry.image = status == 2 ? PICTURE (KXHeaderUpdateNotification_png) : PICTURE (KXIconUpdate_png);
+    entry.image = status == 2 ? HALCYON_PICTURE (KXHeaderUpdateNotification_png) : HALCYON_PICTURE (KXIconUpdate_png);
     repaint();
 }
 

@@ -1,19 +1,18 @@
 #include "chrome/KXModal.h"
 
 #include "chrome/KXFonts.h"
+#include "editor/EditorArtwork.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <BinaryData.h>
 
 namespace
 {
-#define PICTURE(id) juce::ImageCache::getFromMemory (BinaryData::id, BinaryData::id##Size)
-
 constexpr float dialogFontHeight = 36.0f / 1.3f;
 } // namespace
 
 KXModal::KXModal()
-    : logo (PICTURE (KXHeaderLogo_png))
+    : logo (HALCYON_PICTURE (KXHeaderLogo_png))
 {
     juce::LookAndFeel::setColour (juce::PopupMenu::backgroundColourId, menuColour);
     juce::LookAndFeel::setColour (juce::PopupMenu::textColourId, textColour);
@@ -29,10 +28,11 @@ KXModal::KXModal()
     setComponentEffect (shadow.get());
 
     closeButton = std::make_unique<juce::ImageButton> (juce::String());
-    const auto x = PICTURE (KXIconX_png);
+    const auto x = HALCYON_PICTURE (KXIconX_png);
     const auto transparent = juce::Colours::transparentBlack;
     closeButton->setImages (false, true, true, x, 1.0f, transparent, x, 1.0f, transparent, x, 1.0f, transparent, 0.0f);
-    closeButton->onClick = [this] { setVisible (false); };
+    closeButton->onClick = [this]
+    { setVisible (false); };
     addAndMakeVisible (*closeButton);
 }
 
@@ -95,9 +95,9 @@ void KXModal::initTextButton (std::unique_ptr<juce::TextButton>& button, const j
     {
         juce::Colour background, backgroundOn, text, outline;
     };
-    const auto chosen = style == Light ? Style { textColour, textColour.darker (0.5f), panelColour, panelColour }
-                         : style == Alert ? Style { alertColour.darker (0.5f), alertColour.darker (0.5f), panelColour, panelColour }
-                                          : Style { clearColour, textColour, textColour, textColour.withAlpha (0.7f) };
+    const auto chosen = style == Light   ? Style { textColour, textColour.darker (0.5f), panelColour, panelColour }
+                        : style == Alert ? Style { alertColour.darker (0.5f), alertColour.darker (0.5f), panelColour, panelColour }
+                                         : Style { clearColour, textColour, textColour, textColour.withAlpha (0.7f) };
     button->setColour (juce::TextButton::buttonColourId, chosen.background);
     button->setColour (juce::TextButton::buttonOnColourId, chosen.backgroundOn);
     button->setColour (juce::TextButton::textColourOffId, chosen.text);
@@ -130,7 +130,7 @@ void KXModal::drawButtonBackground (juce::Graphics& g, juce::Button& button, con
 const char* const KXAboutModal::tagline = "Designed and built by Kaleidobox in Berlin";
 
 KXAboutModal::KXAboutModal()
-    : productLogo (PICTURE (halcyon_logo_png))
+    : productLogo (HALCYON_PICTURE (halcyon_logo_png))
 {
 }
 

@@ -59,8 +59,7 @@ void KXScrollableLabel::mouseEnter (const juce::MouseEvent&)
     juce::Timer::callAfterDelay (hoverDelayMs, [label]
                                  {
                                      if (label != nullptr)
-                                         label->startTimerHz (ticksPerSecond);
-                                 });
+                                         label->startTimerHz (ticksPerSecond); });
 }
 
 void KXScrollableLabel::mouseExit (const juce::MouseEvent&)

@@ -25,3 +25,6 @@ void decodeAll();
     that closing and reopening an editor costs no decoding. */
 inline constexpr int keepUnusedMilliseconds = 60 * 1000;
 } // namespace EditorArtwork
+
+/** The shared picture of an embedded resource, by its BinaryData name (needs BinaryData.h). */
+#define HALCYON_PICTURE(id) EditorArtwork::get (BinaryData::id, BinaryData::id##Size)

@@ -41,13 +41,15 @@ HalcyonComponent::HalcyonComponent (HalcyonC480Processor& p)
     header.setLogoCallback ([this]
                             {
                                 menu->show();
-                                resized();
-                            });
-    const auto showUpdate = [this] { updateDialog->setVisible (true); };
+                                resized(); });
+    const auto showUpdate = [this]
+    { updateDialog->setVisible (true); };
     header.setUpdateCallback (showUpdate);
     menu->setUpdateClickCallback (showUpdate);
-    menu->setManualClickCallback ([] { KXPlatform::openWebPage (juce::URL (HALCYON_MANUAL_URL)); });
-    menu->setAboutClickCallback ([this] { aboutDialog->setVisible (true); });
+    menu->setManualClickCallback ([]
+                                  { KXPlatform::openWebPage (juce::URL (HALCYON_MANUAL_URL)); });
+    menu->setAboutClickCallback ([this]
+                                 { aboutDialog->setVisible (true); });
 
     aboutDialog->setAlwaysOnTop (true);
     updateDialog->setAlwaysOnTop (true);

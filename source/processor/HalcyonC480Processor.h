@@ -2,8 +2,8 @@
 
 #include "dsp/HalcyonC480Graph.h"
 #include "presets/KXPresetManager.h"
-#include "update/KXUpdateManager.h"
 #include "processor/ParamIDs.h"
+#include "update/KXUpdateManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>

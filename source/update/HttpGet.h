@@ -11,7 +11,7 @@ struct HttpLimits
 {
     int connectTimeoutMs = 5000;
     int totalTimeoutMs = 10000; // the whole request, reading included
-    size_t maxBytes = 4096;     // a larger response fails
+    size_t maxBytes = 4096; // a larger response fails
 };
 
 /** What a GET brought: the body, or the reason it failed. */

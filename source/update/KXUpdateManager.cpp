@@ -81,7 +81,8 @@ bool KXUpdateManager::checkForUpdates (const juce::URL& url)
 
     latestVersion = {};
     status = 0;
-    workerThread = std::make_unique<std::thread> ([this, url] { run (url); });
+    workerThread = std::make_unique<std::thread> ([this, url]
+                                                  { run (url); });
     return true;
 }
 

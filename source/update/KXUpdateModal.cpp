@@ -9,7 +9,8 @@ KXUpdateModal::KXUpdateModal (KXUpdateManager& manager)
     , font (KXFonts::medium (36.0f))
 {
     initTextButton (updateButton, "Update Now", Light);
-    updateButton->onClick = [] { KXPlatform::openWebPage (juce::URL (HALCYON_DOWNLOAD_URL)); };
+    updateButton->onClick = []
+    { KXPlatform::openWebPage (juce::URL (HALCYON_DOWNLOAD_URL)); };
 }
 
 void KXUpdateModal::visibilityChanged()

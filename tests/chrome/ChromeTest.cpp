@@ -85,7 +85,8 @@ TEST_F (ChromeTest, TheMenuFollowsTheUpdateStatus)
 TEST_F (ChromeTest, MenuPressesRunAnEnabledEntryAndAnyPressClosesTheMenu)
 {
     juce::StringArray opened;
-    KXPlatform::openWebPage = [&opened] (const juce::URL& url) { opened.add (url.toString (false)); };
+    KXPlatform::openWebPage = [&opened] (const juce::URL& url)
+    { opened.add (url.toString (false)); };
 
     auto& menu = panel().getMenu();
     auto press = [&menu] (float y, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier)
@@ -114,7 +115,7 @@ TEST_F (ChromeTest, MenuPressesRunAnEnabledEntryAndAnyPressClosesTheMenu)
     panel().getAboutDialog().setVisible (false);
 
     press (31.2f + 10.0f); // "Network failed": disabled
-    press (20.0f);         // the margin
+    press (20.0f); // the margin
     press (31.2f + 84.0f + 10.0f, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (opened.size(), 1) << "neither a disabled entry, the margin nor the right button runs anything";
     EXPECT_FALSE (panel().getUpdateDialog().isVisible());
@@ -177,7 +178,8 @@ TEST_F (ChromeTest, TheSkinSwitchAlwaysFlipsTheSkinAsAGesture)
 TEST_F (ChromeTest, TheUpdateDialogOpensTheDownloadPageAndClosingMarksItSeen)
 {
     juce::StringArray opened;
-    KXPlatform::openWebPage = [&opened] (const juce::URL& url) { opened.add (url.toString (false)); };
+    KXPlatform::openWebPage = [&opened] (const juce::URL& url)
+    { opened.add (url.toString (false)); };
     auto& settings = *processor.getProperties()->getCommonSettings (true);
     settings.setValue (KXUpdateManager::settingsKey, true);
 

@@ -15,8 +15,6 @@ using namespace halcyon::test;
 
 namespace
 {
-#define PICTURE(id) EditorArtwork::get (BinaryData::id, BinaryData::id##Size)
-
 TEST (FrameMath, KnobSelectorNeedleAndLampRules)
 {
     const std::pair<float, int> knobs[] = { { 0.0f, 0 }, { 1.0e-6f, 1 }, { 0.01f, 1 }, { 0.5f, 50 }, { 0.995f, 99 }, { 1.0f, 99 } };
@@ -43,7 +41,7 @@ TEST (FrameMath, KnobSelectorNeedleAndLampRules)
 TEST (EditorArtwork, EveryPictureIsDecodedOnceAndShared)
 {
     EditorArtwork::decodeAll();
-    const auto a = PICTURE (vuGridC_png), b = PICTURE (vuGridC_png);
+    const auto a = HALCYON_PICTURE (vuGridC_png), b = HALCYON_PICTURE (vuGridC_png);
     ASSERT_TRUE (a.isValid());
     EXPECT_EQ (a.getPixelData(), b.getPixelData());
     EXPECT_EQ (a.getWidth(), 5805);
@@ -82,15 +80,15 @@ std::vector<ControlCase> controlCases()
     const std::array<int, 3> none {};
     // clang-format off
     return {
-        { "HPF", [] (HalcyonEditor& e) -> FilmStripController& { return e.hpf; }, PICTURE (hpfGrid_png), {}, PICTURE (hpfGridC_png), {}, none, none },
-        { "INPUT", [] (HalcyonEditor& e) -> FilmStripController& { return e.input; }, PICTURE (inputGrid_png), PICTURE (Inputmask_png), PICTURE (inGridC_png), PICTURE (maskIN_png), none, none },
-        { "METER", [] (HalcyonEditor& e) -> FilmStripController& { return e.meter; }, PICTURE (Meter_png), {}, PICTURE (meter_png), {}, { 0, 1, 2 }, { 0, 2, 1 } },
-        { "MIX", [] (HalcyonEditor& e) -> FilmStripController& { return e.mix; }, PICTURE (mixGrid_png), {}, PICTURE (mixGridC_png), {}, none, none },
-        { "OUTPUT", [] (HalcyonEditor& e) -> FilmStripController& { return e.output; }, PICTURE (outputGrid_png), {}, PICTURE (outputGridC_png), PICTURE (Output_maskOUT_png), none, none },
-        { "PAD", [] (HalcyonEditor& e) -> FilmStripController& { return e.pad; }, PICTURE (Inpad_png), {}, PICTURE (PAD_png), {}, { 2, 1, 0 }, { 0, 1, 2 } },
-        { "RELEASE", [] (HalcyonEditor& e) -> FilmStripController& { return e.release; }, PICTURE (releaseGrid_png), PICTURE (Releasefixmask_png), PICTURE (releaseGridC_png), PICTURE (maskRELEASE_png), none, none },
-        { "SLOPE", [] (HalcyonEditor& e) -> FilmStripController& { return e.slope; }, PICTURE (slopeGrid_png), PICTURE (Slopemask_png), PICTURE (slopeGridC_png), PICTURE (Slopemaskmodern_png), none, none },
-        { "OUTTRIM", [] (HalcyonEditor& e) -> FilmStripController& { return e.outTrim; }, PICTURE (trim_vintage_png), {}, PICTURE (Knobtrimodern_png), {}, none, none },
+        { "HPF", [] (HalcyonEditor& e) -> FilmStripController& { return e.hpf; }, HALCYON_PICTURE (hpfGrid_png), {}, HALCYON_PICTURE (hpfGridC_png), {}, none, none },
+        { "INPUT", [] (HalcyonEditor& e) -> FilmStripController& { return e.input; }, HALCYON_PICTURE (inputGrid_png), HALCYON_PICTURE (Inputmask_png), HALCYON_PICTURE (inGridC_png), HALCYON_PICTURE (maskIN_png), none, none },
+        { "METER", [] (HalcyonEditor& e) -> FilmStripController& { return e.meter; }, HALCYON_PICTURE (Meter_png), {}, HALCYON_PICTURE (meter_png), {}, { 0, 1, 2 }, { 0, 2, 1 } },
+        { "MIX", [] (HalcyonEditor& e) -> FilmStripController& { return e.mix; }, HALCYON_PICTURE (mixGrid_png), {}, HALCYON_PICTURE (mixGridC_png), {}, none, none },
+        { "OUTPUT", [] (HalcyonEditor& e) -> FilmStripController& { return e.output; }, HALCYON_PICTURE (outputGrid_png), {}, HALCYON_PICTURE (outputGridC_png), HALCYON_PICTURE (Output_maskOUT_png), none, none },
+        { "PAD", [] (HalcyonEditor& e) -> FilmStripController& { return e.pad; }, HALCYON_PICTURE (Inpad_png), {}, HALCYON_PICTURE (PAD_png), {}, { 2, 1, 0 }, { 0, 1, 2 } },
+        { "RELEASE", [] (HalcyonEditor& e) -> FilmStripController& { return e.release; }, HALCYON_PICTURE (releaseGrid_png), HALCYON_PICTURE (Releasefixmask_png), HALCYON_PICTURE (releaseGridC_png), HALCYON_PICTURE (maskRELEASE_png), none, none },
+        { "SLOPE", [] (HalcyonEditor& e) -> FilmStripController& { return e.slope; }, HALCYON_PICTURE (slopeGrid_png), HALCYON_PICTURE (Slopemask_png), HALCYON_PICTURE (slopeGridC_png), HALCYON_PICTURE (Slopemaskmodern_png), none, none },
+        { "OUTTRIM", [] (HalcyonEditor& e) -> FilmStripController& { return e.outTrim; }, HALCYON_PICTURE (trim_vintage_png), {}, HALCYON_PICTURE (Knobtrimodern_png), {}, none, none },
     };
     // clang-format on
 }
@@ -121,8 +119,8 @@ TEST_F (FrontPanelTest, EveryControlShowsTheFrameOfItsValueInBothSkins)
                                            : FrameMath::cell (knobFrames[step].second, 10, frameSize);
 
                 const auto shown = paintPanel();
-                const auto background = PICTURE (Basebase_png);
-                const auto& skinBackground = vintage ? background : PICTURE (_480_BGMIX_png);
+                const auto background = HALCYON_PICTURE (Basebase_png);
+                const auto& skinBackground = vintage ? background : HALCYON_PICTURE (_480_BGMIX_png);
                 SCOPED_TRACE (juce::String (c.parameter) + (vintage ? " vintage, step " : " modern, step ") + juce::String (step));
                 EXPECT_EQ (countDifferences (shown, control.getBounds(), strip, cell, mask, true), 0);
                 if (mask.isValid())
@@ -167,8 +165,8 @@ TEST_F (FrontPanelTest, AModeChangeSwapsBackgroundArtworkAndBoundsAtTheNextPaint
 
     // A patch of panel with no control on it is the vintage background.
     const juce::Rectangle<int> bare (40, 450, 120, 100);
-    EXPECT_EQ (countDifferences (shown, bare, PICTURE (Basebase_png), bare), 0);
-    EXPECT_GT (countDifferences (shown, bare, PICTURE (_480_BGMIX_png), bare), 1000);
+    EXPECT_EQ (countDifferences (shown, bare, HALCYON_PICTURE (Basebase_png), bare), 0);
+    EXPECT_GT (countDifferences (shown, bare, HALCYON_PICTURE (_480_BGMIX_png), bare), 1000);
 }
 
 TEST (FrontPanelWindow, TheDesignCoordinatesNeverChangeWithTheWindowSize)
@@ -201,7 +199,7 @@ struct NeedleCase
 TEST_F (FrontPanelTest, TheNeedleShowsTheFrameOfItsLevelInBothSkins)
 {
     const NeedleCase cases[] = { { -16.0f, 0 }, { 0.1f, 0 }, { 1.0f, 133 }, { std::pow (10.0f, 3.0f / 20.0f), 194 }, { 2.0f, 209 } };
-    const auto mask = PICTURE (VUmask_png);
+    const auto mask = HALCYON_PICTURE (VUmask_png);
 
     for (bool vintage : { true, false })
     {
@@ -215,12 +213,12 @@ TEST_F (FrontPanelTest, TheNeedleShowsTheFrameOfItsLevelInBothSkins)
             if (vintage)
             {
                 const auto cell = FrameMath::cell (frame, 15, { 361, 155 });
-                EXPECT_EQ (countDifferences (shown, { 0, 0, 360, 154 }, PICTURE (vuGrid_png), cell, mask, true), 0);
+                EXPECT_EQ (countDifferences (shown, { 0, 0, 360, 154 }, HALCYON_PICTURE (vuGrid_png), cell, mask, true), 0);
                 EXPECT_EQ (countDifferences (shown, { 0, 0, 360, 154 }, juce::Image (juce::Image::ARGB, 360, 154, true), { 0, 0, 360, 154 }, mask, false), 0) << "the mask clips the needle";
             }
             else
             {
-                EXPECT_EQ (countDifferences (shown, { 0, 0, 387, 166 }, PICTURE (vuGridC_png), FrameMath::cell (frame, 15, { 387, 166 })), 0);
+                EXPECT_EQ (countDifferences (shown, { 0, 0, 387, 166 }, HALCYON_PICTURE (vuGridC_png), FrameMath::cell (frame, 15, { 387, 166 })), 0);
             }
         }
     }
@@ -239,7 +237,7 @@ bool paintsAnything (const juce::Image& image)
 TEST_F (FrontPanelTest, LampsLightStrictlyAboveOneHalf)
 {
     const juce::Rectangle<int> vintageLamp (0, 0, 82, 73);
-    const auto thresholdStrip = PICTURE (threshold_png);
+    const auto thresholdStrip = HALCYON_PICTURE (threshold_png);
 
     showSkin (true);
     for (auto [level, litY] : { std::pair<float, int> { 0.0f, 0 }, { 0.5f, 0 }, { 0.5001f, 438 }, { 1.0f, 438 } })
@@ -251,7 +249,7 @@ TEST_F (FrontPanelTest, LampsLightStrictlyAboveOneHalf)
     for (auto vintage : { true, false })
     {
         showSkin (vintage);
-        const auto overloadLit = vintage ? PICTURE (Overload_new2_png) : PICTURE (OverloadNew_png);
+        const auto overloadLit = vintage ? HALCYON_PICTURE (Overload_new2_png) : HALCYON_PICTURE (OverloadNew_png);
         for (auto level : { 0.0f, 0.5f })
         {
             panel.overloadLamp.setLevel (level);
@@ -265,7 +263,7 @@ TEST_F (FrontPanelTest, LampsLightStrictlyAboveOneHalf)
     panel.thresholdLamp.setLevel (0.5f);
     EXPECT_FALSE (paintsAnything (paintAlone (panel.thresholdLamp))) << "modern threshold lamp unlit paints nothing";
     panel.thresholdLamp.setLevel (0.5001f);
-    EXPECT_EQ (countDifferences (paintAlone (panel.thresholdLamp), { 0, 0, 40, 40 }, PICTURE (Thr12_png), { 0, 0, 40, 40 }), 0);
+    EXPECT_EQ (countDifferences (paintAlone (panel.thresholdLamp), { 0, 0, 40, 40 }, HALCYON_PICTURE (Thr12_png), { 0, 0, 40, 40 }), 0);
 }
 
 TEST_F (FrontPanelTest, TheMeterTimerRepaintsOnlyWhatChanges)

@@ -38,8 +38,10 @@ protected:
         userFolder().deleteRecursively();
         HalcyonC480Processor::location.getChildFile ("FavouritePresets.kx").deleteFile();
         processor = std::make_unique<HalcyonC480Processor>();
-        manager().setFailureReporter ([this] (const juce::String& title, const juce::String& message) { messages.add (title + ": " + message); });
-        KXPlatform::showMessageBox = [this] (const juce::String& title, const juce::String& message) { messages.add (title + ": " + message); };
+        manager().setFailureReporter ([this] (const juce::String& title, const juce::String& message)
+                                      { messages.add (title + ": " + message); });
+        KXPlatform::showMessageBox = [this] (const juce::String& title, const juce::String& message)
+        { messages.add (title + ": " + message); };
         panel = std::make_unique<KXPresetPanel> (manager());
         panel->setBounds (0, 0, 547, 54);
     }
@@ -77,7 +79,8 @@ protected:
     /** Makes the file chooser answer with `file` (an empty file cancels). */
     void chooserAnswers (const juce::File& file)
     {
-        KXPlatform::runFileChooser = [file] (juce::FileChooser&, int, std::function<void (const juce::File&)> done) { done (file); };
+        KXPlatform::runFileChooser = [file] (juce::FileChooser&, int, std::function<void (const juce::File&)> done)
+        { done (file); };
     }
 
     std::unique_ptr<HalcyonC480Processor> processor;

@@ -155,8 +155,7 @@ public:
                                       if (automateMode && n % 8 == 0)
                                           mode->setValueNotifyingHost ((n / 8) % 2 == 0 ? 1.0f : 0.0f);
                                       std::this_thread::sleep_for (std::chrono::microseconds (200));
-                                  }
-                              });
+                                  } });
     }
 
     ~AudioThread()
@@ -181,7 +180,8 @@ TEST_F (WindowTest, AModeChangeFromTheAudioThreadSwapsTheSkinWithoutAnyMouseEven
     pumpMessages (50);
     ASSERT_EQ (panel.input.getBounds(), juce::Rectangle<int> (246, 147, 270, 278));
 
-    std::thread automation ([this] { processor.getParameters()[9]->setValueNotifyingHost (1.0f); });
+    std::thread automation ([this]
+                            { processor.getParameters()[9]->setValueNotifyingHost (1.0f); });
     automation.join();
     pumpMessages (200);
     EXPECT_EQ (panel.input.getBounds(), juce::Rectangle<int> (244, 139, 292, 274));

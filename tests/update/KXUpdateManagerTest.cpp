@@ -2,11 +2,11 @@
 // answer does to the status, the settings flag and the error stream, and that
 // a stalled or hostile server can neither hang the plug-in nor crash it.
 
+#include "update/KXUpdateManager.h"
 #include "CapturedStderr.h"
 #include "LocalHttpServer.h"
 #include "TestSupport.h"
 #include "processor/SettingsStore.h"
-#include "update/KXUpdateManager.h"
 
 #include <gtest/gtest.h>
 

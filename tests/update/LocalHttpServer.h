@@ -18,8 +18,8 @@ class LocalHttpServer
 public:
     enum class Behaviour
     {
-        answer,  // status line and body at once
-        stall,   // accepts and never answers
+        answer, // status line and body at once
+        stall, // accepts and never answers
         trickle, // one byte of a valid answer per second
     };
 
@@ -40,7 +40,8 @@ public:
         getsockname (listener, (sockaddr*) &address, &length);
         port = ntohs (address.sin_port);
         listen (listener, 8);
-        worker = std::thread ([this] { serve(); });
+        worker = std::thread ([this]
+                              { serve(); });
     }
 
     ~LocalHttpServer()

@@ -18,7 +18,6 @@ enum class RenderLayout
     stereo
 };
 
-
 /** What the command line asked for. */
 struct RenderOptions
 {

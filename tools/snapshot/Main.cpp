@@ -3,8 +3,8 @@
 // lets the editor's meter timer run, and writes a PNG of the window.
 
 #include "FlacReader.h"
-#include "XDisplay.h"
 #include "ParameterSettings.h"
+#include "XDisplay.h"
 #include "editor/HalcyonAudioProcessorEditor.h"
 #include "processor/HalcyonC480Processor.h"
 
@@ -23,7 +23,7 @@ struct SnapshotOptions
     std::vector<halcyon::ParameterSetting> settings;
     std::optional<float> toneDbfs;
     juce::File signal;
-    juce::String open;      // "menu", "about" or "update"
+    juce::String open; // "menu", "about" or "update"
     juce::String announced; // a version the update check is taken to have found
 };
 
@@ -160,8 +160,7 @@ juce::Result runTone (HalcyonC480Processor& processor, float peakDbfs)
                  for (int c = 0; c < block.getNumChannels(); ++c)
                      block.setSample (c, i, sample);
              }
-             return position < (juce::int64) (2.0 * sampleRate);
-         });
+             return position < (juce::int64) (2.0 * sampleRate); });
     return juce::Result::ok();
 }
 
@@ -178,8 +177,7 @@ juce::Result runSignal (HalcyonC480Processor& processor, const juce::File& file)
              block.clear();
              // A mono file feeds both channels; a wider one gives its first two.
              reader->read (&block, 0, block.getNumSamples(), position, true, reader->numChannels > 1);
-             return true;
-         });
+             return true; });
     return juce::Result::ok();
 }
 

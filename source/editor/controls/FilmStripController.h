@@ -19,7 +19,7 @@ struct ControllerArt
 {
     enum class Rule
     {
-        knob,    // 100 frames in 10 × 10
+        knob, // 100 frames in 10 × 10
         selector // 3 frames stacked, rows per value in the tables below
     };
 
@@ -70,13 +70,15 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilmStripController)
 };
 
-#define HALCYON_FILM_STRIP_CONTROLLER(Name)                                                        \
-    class Name : public FilmStripController                                                        \
-    {                                                                                              \
-    public:                                                                                        \
-        static const ControllerArt art;                                                            \
-        Name (juce::AudioProcessorValueTreeState& tree, juce::ActionListener& listener)            \
-            : FilmStripController (tree, listener, art) {}                                         \
+#define HALCYON_FILM_STRIP_CONTROLLER(Name)                                             \
+    class Name : public FilmStripController                                             \
+    {                                                                                   \
+    public:                                                                             \
+        static const ControllerArt art;                                                 \
+        Name (juce::AudioProcessorValueTreeState& tree, juce::ActionListener& listener) \
+            : FilmStripController (tree, listener, art)                                 \
+        {                                                                               \
+        }                                                                               \
     };
 
 HALCYON_FILM_STRIP_CONTROLLER (HPFController)

@@ -9,8 +9,10 @@ KXSliderWidget::KXSliderWidget (juce::AudioProcessorValueTreeState&,
 {
     addActionListener (actionListener);
 
-    onDragStart = [this] { setMouseCursor (juce::MouseCursor::NoCursor); };
-    onDragEnd = [this] { setMouseCursor (juce::MouseCursor::NormalCursor); };
+    onDragStart = [this]
+    { setMouseCursor (juce::MouseCursor::NoCursor); };
+    onDragEnd = [this]
+    { setMouseCursor (juce::MouseCursor::NormalCursor); };
 
     setMouseDragSensitivity (625);
     setSliderSnapsToMousePosition (false);

@@ -7,8 +7,6 @@
 
 #include <cstring>
 
-#define PICTURE(id) EditorArtwork::get (BinaryData::id, BinaryData::id##Size)
-
 namespace
 {
 constexpr int needleColumns = 15;
@@ -37,7 +35,8 @@ juce::Rectangle<int> differingArea (const juce::Image& image, juce::Rectangle<in
         if (std::memcmp (rowA, rowB, rowBytes) == 0)
             continue;
 
-        auto differs = [&] (int x) { return std::memcmp (rowA + x * pixels.pixelStride, rowB + x * pixels.pixelStride, (size_t) pixels.pixelStride) != 0; };
+        auto differs = [&] (int x)
+        { return std::memcmp (rowA + x * pixels.pixelStride, rowB + x * pixels.pixelStride, (size_t) pixels.pixelStride) != 0; };
         int first = 0, last = a.getWidth() - 1;
         while (! differs (first))
             ++first;
@@ -56,9 +55,9 @@ juce::Rectangle<int> differingArea (const juce::Image& image, juce::Rectangle<in
 
 VUMeter::VUMeter()
     : MeterDisplay (-16.0f)
-    , vintageStrip (PICTURE (vuGrid_png))
-    , modernStrip (PICTURE (vuGridC_png))
-    , mask (PICTURE (VUmask_png))
+    , vintageStrip (HALCYON_PICTURE (vuGrid_png))
+    , modernStrip (HALCYON_PICTURE (vuGridC_png))
+    , mask (HALCYON_PICTURE (VUmask_png))
 {
 }
 
@@ -104,8 +103,8 @@ juce::Rectangle<int> VUMeter::changedArea (int before, int after) const
 
 AttackIndicator::AttackIndicator()
     : MeterDisplay (0.0f)
-    , vintageStrip (PICTURE (threshold_png))
-    , modernLit (PICTURE (Thr12_png))
+    , vintageStrip (HALCYON_PICTURE (threshold_png))
+    , modernLit (HALCYON_PICTURE (Thr12_png))
 {
 }
 
@@ -121,8 +120,8 @@ void AttackIndicator::paint (juce::Graphics& g)
 
 OLIndicator::OLIndicator()
     : MeterDisplay (0.0f)
-    , vintageLit (PICTURE (Overload_new2_png))
-    , modernLit (PICTURE (OverloadNew_png))
+    , vintageLit (HALCYON_PICTURE (Overload_new2_png))
+    , modernLit (HALCYON_PICTURE (OverloadNew_png))
 {
 }
 

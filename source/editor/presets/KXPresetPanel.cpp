@@ -2,14 +2,13 @@
 
 #include "chrome/KXFonts.h"
 #include "chrome/KXPlatform.h"
+#include "editor/EditorArtwork.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <BinaryData.h>
 
 namespace
 {
-#define PICTURE(id) juce::ImageCache::getFromMemory (BinaryData::id, BinaryData::id##Size)
-
 constexpr float kerning = 0.15f;
 const juce::Colour labelTextColour (188, 188, 188);
 
@@ -25,17 +24,17 @@ juce::String presetPattern()
 } // namespace
 
 ArrowUp::ArrowUp()
-    : KXFadingButton (PICTURE (KXIconArrowUp_png))
+    : KXFadingButton (HALCYON_PICTURE (KXIconArrowUp_png))
 {
 }
 
 ArrowDown::ArrowDown()
-    : KXFadingButton (PICTURE (KXIconArrowDown_png))
+    : KXFadingButton (HALCYON_PICTURE (KXIconArrowDown_png))
 {
 }
 
 FavouriteButton::FavouriteButton()
-    : KXFadingButton (PICTURE (KXHeaderIconHeartOutline_png), PICTURE (KXHeaderIconHeartSolid_png))
+    : KXFadingButton (HALCYON_PICTURE (KXHeaderIconHeartOutline_png), HALCYON_PICTURE (KXHeaderIconHeartSolid_png))
 {
     setToggleable (true);
     setClickingTogglesState (true);
@@ -113,8 +112,7 @@ void PresetLabel::getLoadFile()
     KXPlatform::runFileChooser (*loadChooser, juce::FileBrowserComponent::openMode, [label] (const juce::File& file)
                                 {
                                     if (label != nullptr && file != juce::File())
-                                        label->presetManager.loadPreset (file);
-                                });
+                                        label->presetManager.loadPreset (file); });
 }
 
 void PresetLabel::getSaveFile()
@@ -139,8 +137,7 @@ void PresetLabel::getSaveFile()
                                     if (file.exists())
                                         label->presetManager.reportSaveFailure (file);
                                     else
-                                        label->presetManager.savePresetAs (file);
-                                });
+                                        label->presetManager.savePresetAs (file); });
 }
 
 juce::PopupMenu PresetLabel::buildMenu()
@@ -243,12 +240,14 @@ void PresetLabel::resized()
 
 //==============================================================================
 KXPresetPanel::KXPresetPanel (KXPresetManager& manager)
-    : backgroundImage (PICTURE (KXHeaderPresetBG_png))
+    : backgroundImage (HALCYON_PICTURE (KXHeaderPresetBG_png))
     , presetLabel (manager)
     , presetManager (manager)
 {
-    arrowUp.onClick = [this] { presetLabel.prevPreset(); };
-    arrowDown.onClick = [this] { presetLabel.nextPreset(); };
+    arrowUp.onClick = [this]
+    { presetLabel.prevPreset(); };
+    arrowDown.onClick = [this]
+    { presetLabel.nextPreset(); };
     favouriteButton.onClick = [this]
     {
         if (favouriteButton.getToggleState())
@@ -256,7 +255,8 @@ KXPresetPanel::KXPresetPanel (KXPresetManager& manager)
         else
             presetManager.removeFavourite();
     };
-    presetLabel.onTextChange = [this] { favouriteButton.setToggleState (presetManager.isFavouritePreset(), juce::dontSendNotification); };
+    presetLabel.onTextChange = [this]
+    { favouriteButton.setToggleState (presetManager.isFavouritePreset(), juce::dontSendNotification); };
 
     favouriteButton.setToggleState (presetManager.isFavouritePreset(), juce::dontSendNotification);
 

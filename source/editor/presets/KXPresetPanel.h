@@ -65,7 +65,9 @@ private:
     {
     public:
         explicit LabelListener (PresetLabel& l)
-            : label (l) {}
+            : label (l)
+        {
+        }
         void valueChanged (juce::Value&) override { label.updatePresetLabel(); }
 
     private:
