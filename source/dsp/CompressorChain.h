@@ -147,6 +147,27 @@ struct SmootherBank
             values[i] = smoothers[i].process (targets[i], pole);
     }
 
+    /** Puts every smoother where its target settles it, as if it had been running for ever:
+        at the recursion's fixed point, taken exactly and then run in single precision until it
+        stands still. After a reset the controls then act at their set values from the first
+        sample on, instead of fading in from 0. */
+    void settleAt (const std::array<float, N>& targets, float pole) noexcept
+    {
+        for (std::size_t i = 0; i < N; ++i)
+        {
+            auto& smoother = smoothers[i];
+            smoother.y = static_cast<float> (static_cast<double> (targets[i]) / (1.0 - static_cast<double> (pole)));
+            for (int step = 0; step < 64; ++step)
+            {
+                const float before = smoother.y;
+                const float after = smoother.process (targets[i], pole);
+                if (std::memcmp (&before, &after, sizeof before) == 0)
+                    break;
+            }
+            values[i] = smoother.y;
+        }
+    }
+
     /** Whether advancing would leave every smoothed value as it is, bit for bit. Then every
         later advance with the same targets does so too, and a chunk can skip them. */
     bool isSettled (const std::array<float, N>& targets, float pole) const noexcept

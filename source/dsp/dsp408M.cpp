@@ -1,5 +1,7 @@
 #include "dsp/dsp408M.h"
 
+#include <utility>
+
 using namespace halcyon::dsp;
 
 void dsp408M::buildUserInterface (UI* ui)
@@ -15,6 +17,7 @@ void dsp408M::instanceResetUserInterface()
 void dsp408M::instanceClear()
 {
     smoothers = {};
+    smoothersSettle = true;
     channel.clear();
     sampleValues = {};
 }
@@ -27,6 +30,8 @@ void dsp408M::metadata (Meta* m)
 void dsp408M::compute (int count, float** inputs, float** outputs)
 {
     const auto block = BlockValues::make (controls, constants);
+    if (std::exchange (smoothersSettle, false))
+        smoothers.settleAt (block.targets, constants.smoothPole);
     const float* in = inputs[0];
     float* out = outputs[0];
 

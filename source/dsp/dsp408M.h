@@ -23,6 +23,7 @@ private:
     halcyon::dsp::MeterOutputs meters;
 
     halcyon::dsp::SmootherBank<halcyon::dsp::numCommonSmoothers> smoothers;
+    bool smoothersSettle = true; // after init or a reset, the next block starts them settled
     halcyon::dsp::ChannelChainOf<float> channel;
     halcyon::dsp::SampleValueTrack sampleValues;
 

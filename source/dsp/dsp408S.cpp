@@ -1,5 +1,7 @@
 #include "dsp/dsp408S.h"
 
+#include <utility>
+
 using namespace halcyon::dsp;
 
 void dsp408S::buildUserInterface (UI* ui)
@@ -23,6 +25,7 @@ void dsp408S::instanceResetUserInterface()
 void dsp408S::instanceClear()
 {
     smoothers = {};
+    smoothersSettle = true;
     channels.clear();
     sampleValues = {};
     release1Valid = false;
@@ -57,6 +60,8 @@ void dsp408S::compute (int count, float** inputs, float** outputs)
     std::array<float, numSmoothers> targets {};
     std::copy (block.targets.begin(), block.targets.end(), targets.begin());
     targets[smLink] = linkGain * hpf;
+    if (std::exchange (smoothersSettle, false))
+        smoothers.settleAt (targets, constants.smoothPole);
     const float mismatchAmount = mismatch;
 
     for (int start = 0; start < count; start += chunkSize)

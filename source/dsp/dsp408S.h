@@ -36,6 +36,7 @@ private:
     float linkGain = 0.0f; // smoothGain / 100
 
     halcyon::dsp::SmootherBank<numSmoothers> smoothers;
+    bool smoothersSettle = true; // after init or a reset, the next block starts them settled
     // both channels' chains, side by side in the lanes of one ChannelPair
     halcyon::dsp::ChannelChainOf<halcyon::dsp::ChannelPair> channels;
     halcyon::dsp::SampleValueTrack sampleValues;

@@ -122,7 +122,7 @@ void HalcyonC480Processor::reset()
     bypassDelay.reset();
 }
 
-void HalcyonC480Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void HalcyonC480Processor::trackTransport()
 {
     // A host without a play head counts as not playing.
     lastPosition = {};
@@ -134,6 +134,11 @@ void HalcyonC480Processor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (playing && ! wasPlaying)
         reset();
     wasPlaying = playing;
+}
+
+void HalcyonC480Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    trackTransport();
 
     juce::ScopedNoDenormals noDenormals;
 
@@ -148,6 +153,15 @@ void HalcyonC480Processor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
 void HalcyonC480Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    // The transport is followed while bypassed too, so switching bypass off in
+    // the middle of a song never counts as a start.
+    trackTransport();
+
+    // A mono input goes to both outputs, as it does when processing.
+    const auto numInputs = getTotalNumInputChannels();
+    for (auto channel = numInputs; channel < buffer.getNumChannels() && channel < getTotalNumOutputChannels(); ++channel)
+        buffer.copyFrom (channel, 0, buffer, 0, 0, buffer.getNumSamples());
+
     juce::dsp::AudioBlock<float> block (buffer);
     bypassDelay.process (juce::dsp::ProcessContextReplacing<float> (block));
 }

@@ -90,6 +90,8 @@ public:
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
 
 private:
+    /** Reads the play head and clears the engine when the transport has just started. */
+    void trackTransport();
     void setParams();
     float rawValue (int index) const { return rawParameters[(size_t) index]->load (std::memory_order_relaxed); }
 

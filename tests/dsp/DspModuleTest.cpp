@@ -71,9 +71,8 @@ INSTANTIATE_TEST_SUITE_P (
     testing::Values (
         // METER 0: gain reduction, which on silence is GRCAL dB (exactly 0 at the init value)
         MeterBarCase { 0.0f, 0.0f, 0.0, 0.0 },
-        // GRCAL fades in through its smoother and the 80 ms rise of the bar
-        // (a 22.7 ms smoother into an 80 ms rise: 2 (1 - (t2 e^(-t/t2) - t1 e^(-t/t1)) / (t2 - t1)))
-        MeterBarCase { 0.0f, 2.0f, 2.0 * (1.0 - (0.08 * std::exp (-0.1 / 0.08) - (1 / 44.1) * std::exp (-0.1 * 44.1)) / (0.08 - 1 / 44.1)), 2.0 },
+        // GRCAL's smoother starts settled, so only the 80 ms rise of the bar remains: 2 (1 - e^(-t/t2))
+        MeterBarCase { 0.0f, 2.0f, 2.0 * (1.0 - std::exp (-0.1 / 0.08)), 2.0 },
         // METER 1 and 2 (and any other value): the output level, falling towards -20 in 100 ms
         MeterBarCase { 1.0f, 0.0f, -20.0 * (1.0 - std::exp (-1.0)), -20.0 },
         MeterBarCase { 2.0f, 0.0f, -20.0 * (1.0 - std::exp (-1.0)), -20.0 },

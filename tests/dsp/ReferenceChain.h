@@ -81,6 +81,20 @@ public:
         const float dryAmount = 1.0f - wetAmount;
         const float mismatch = c ("Mismatch");
 
+        // After a reset the smoothers start where these targets settle them: the exact fixed
+        // point of y = pole * y + target, then the float recursion until it stands still.
+        if (startSettled)
+        {
+            for (int i = 0; i < numSmoothers; ++i)
+            {
+                auto& y = smoothers[(std::size_t) i];
+                y = (float) ((double) targets[i] / (1.0 - (double) smoothPole));
+                for (int step = 0; step < 64 && smoothPole * y + targets[i] != y; ++step)
+                    y = smoothPole * y + targets[i];
+            }
+            startSettled = false;
+        }
+
         for (int n = 0; n < count; ++n)
         {
             float sm[numSmoothers];
@@ -311,6 +325,7 @@ private:
     float hold50, hold10, hold1, lampRise, lampFall, slow80, slow80Gain, vu250, vu120;
     float decay10, decay10Gain, bar100, invRate, linkGain;
     std::array<float, numSmoothers> smoothers {};
+    bool startSettled = true;
     std::array<Channel, 2> chans {};
 };
 } // namespace halcyon::test::dsp

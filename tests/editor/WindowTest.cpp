@@ -172,6 +172,9 @@ private:
 
 TEST_F (WindowTest, AModeChangeFromTheAudioThreadSwapsTheSkinWithoutAnyMouseEvent)
 {
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+
     HalcyonAudioProcessorEditor window (processor);
     window.addToDesktop (0);
     window.setVisible (true);
