@@ -6,7 +6,38 @@ namespace
 {
     // Enough for any sensible chain of links, and an end to a cycle of them.
     constexpr int maxLinkHops = 16;
+
+    const juce::Identifier idProperty { "id" };
+    const juce::Identifier valueProperty { "value" };
+
+    bool isFinite (const juce::var& value)
+    {
+        return std::isfinite ((double) value); // "nan" and "inf" read as what they say
+    }
 } // namespace
+
+void dropNonFiniteValues (juce::ValueTree& state)
+{
+    for (auto child : state)
+        if (child.hasProperty (valueProperty) && ! isFinite (child.getProperty (valueProperty)))
+            child.removeProperty (valueProperty, nullptr);
+}
+
+void completeValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto child : state)
+    {
+        const auto id = child.getProperty (idProperty).toString();
+        auto* parameter = parameters.getParameter (id);
+        if (parameter == nullptr || (child.hasProperty (valueProperty) && isFinite (child.getProperty (valueProperty))))
+            continue;
+
+        auto value = parameters.getRawParameterValue (id)->load();
+        if (! std::isfinite (value))
+            value = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        child.setProperty (valueProperty, value, nullptr);
+    }
+}
 
 std::unique_ptr<juce::XmlElement> readXml (const juce::File& file)
 {
@@ -27,10 +58,13 @@ std::unique_ptr<juce::XmlElement> readXml (const juce::File& file)
 
 juce::ValueTree read (const juce::File& file)
 {
-    if (auto xml = readXml (file))
-        return juce::ValueTree::fromXml (*xml);
+    auto xml = readXml (file);
+    if (xml == nullptr)
+        return {};
 
-    return {};
+    auto state = juce::ValueTree::fromXml (*xml);
+    dropNonFiniteValues (state);
+    return state;
 }
 
 bool write (const juce::XmlElement& xml, const juce::File& file)

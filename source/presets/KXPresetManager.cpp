@@ -8,7 +8,6 @@
 namespace
 {
 const juce::String factoryPathStart { "$FACTORY" };
-const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
 
 /** Equal within a relative float epsilon, or closer than the smallest normal float. */
@@ -223,11 +222,8 @@ void KXPresetManager::writePreset (const juce::File& file)
     auto state = parameterTree.copyState();
 
     // A parameter the loaded preset lacked gets its child without a value until the parameter
-    // next changes; the file records the value it has now.
-    for (auto child : state)
-        if (! child.hasProperty (valueProperty))
-            if (auto* value = parameterTree.getRawParameterValue (child.getProperty (idProperty).toString()))
-                child.setProperty (valueProperty, value->load(), nullptr);
+    // next changes; the file records the value it has now, and never a non-finite one.
+    KXPresetFile::completeValues (state, parameterTree);
 
     if (auto xml = state.createXml(); xml == nullptr || ! KXPresetFile::write (*xml, file))
         reportSaveFailure (file);

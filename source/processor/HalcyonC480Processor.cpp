@@ -1,6 +1,7 @@
 #include "processor/HalcyonC480Processor.h"
 
 #include "editor/HalcyonAudioProcessorEditor.h"
+#include "presets/KXPresetFile.h"
 #include "processor/SettingsStore.h"
 
 namespace
@@ -65,7 +66,11 @@ HalcyonC480Processor::HalcyonC480Processor()
         updateManager->checkForUpdates (juce::URL (address));
 
     for (size_t i = 0; i < rawParameters.size(); ++i)
+    {
         rawParameters[i] = parameterTree.getRawParameterValue (ParamIDs::all[i]);
+        rangedParameters[i] = parameterTree.getParameter (ParamIDs::all[i]);
+        lastFiniteValues[i] = rangedParameters[i]->getValue();
+    }
 
     bypassDelay.setMaximumDelayInSamples (96000);
     presetPathValue = juce::String();
@@ -166,6 +171,25 @@ void HalcyonC480Processor::processBlockBypassed (juce::AudioBuffer<float>& buffe
     bypassDelay.process (juce::dsp::ProcessContextReplacing<float> (block));
 }
 
+void HalcyonC480Processor::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
+{
+    if (index < 0 || index >= (int) lastFiniteValues.size())
+        return;
+
+    // A host may send NaN (a broken automation lane); the parameter then keeps
+    // its previous value, and everyone who heard of the NaN hears of it again.
+    if (std::isnan (newValue))
+    {
+        auto* parameter = getParameters()[index];
+        const auto previous = lastFiniteValues[(size_t) index].load();
+        parameter->setValue (previous);
+        parameter->sendValueChangedMessageToListeners (previous);
+        return;
+    }
+
+    lastFiniteValues[(size_t) index] = juce::jlimit (0.0f, 1.0f, newValue);
+}
+
 void HalcyonC480Processor::setParams()
 {
     graph.setInputTrim (rawValue (inputIndex));
@@ -225,6 +249,7 @@ void HalcyonC480Processor::setGuiState (bool on)
 void HalcyonC480Processor::getStateInformation (juce::MemoryBlock& block)
 {
     auto state = parameterTree.copyState();
+    KXPresetFile::completeValues (state, parameterTree);
     state.setProperty (presetPathProperty, presetPathValue.getValue(), nullptr);
 
     if (auto xml = state.createXml())
@@ -242,6 +267,7 @@ void HalcyonC480Processor::setStateInformation (const void* data, int sizeInByte
 
     auto installed = juce::ValueTree::fromXml (*xml);
     installed.removeProperty (presetPathProperty, nullptr);
+    KXPresetFile::dropNonFiniteValues (installed);
     parameterTree.replaceState (installed);
 }
 

@@ -84,7 +84,8 @@ public:
     juce::Value updateNoticeValue;
 
     //==============================================================================
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    /** Keeps a NaN that a host sends out of the parameter: it keeps its previous value. */
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override {}
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
@@ -93,7 +94,12 @@ private:
     /** Reads the play head and clears the engine when the transport has just started. */
     void trackTransport();
     void setParams();
-    float rawValue (int index) const { return rawParameters[(size_t) index]->load (std::memory_order_relaxed); }
+    /** A parameter's value in its own units; never NaN, even while a host's NaN is being undone. */
+    float rawValue (int index) const
+    {
+        const auto value = rawParameters[(size_t) index]->load (std::memory_order_relaxed);
+        return std::isfinite (value) ? value : rangedParameters[(size_t) index]->convertFrom0to1 (lastFiniteValues[(size_t) index].load());
+    }
 
     juce::AudioProcessorValueTreeState parameterTree;
     juce::ApplicationProperties settingsStore;
@@ -105,6 +111,8 @@ private:
     juce::AudioPlayHead::PositionInfo lastPosition;
 
     std::array<std::atomic<float>*, std::size (ParamIDs::all)> rawParameters {};
+    std::array<std::atomic<float>, std::size (ParamIDs::all)> lastFiniteValues {}; // normalised
+    std::array<juce::RangedAudioParameter*, std::size (ParamIDs::all)> rangedParameters {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyonC480Processor)
 };

@@ -74,7 +74,7 @@ void FilmStripController::SliderLookAndFeel::drawRotarySlider (juce::Graphics& g
     else
     {
         const auto& rows = imageState ? art.vintageRows : art.modernRows;
-        const auto value = juce::jlimit (0, 2, FrameMath::selectorValue (position));
+        const auto value = FrameMath::selectorValue (position);
         source = FrameMath::cell (rows[(size_t) value], 1, { width, height });
     }
 
