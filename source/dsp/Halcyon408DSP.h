@@ -68,15 +68,16 @@ public:
         stereoModules[0]->init (rate);
 
         const int channels = static_cast<int> (spec.numChannels);
-        const int blockSize = static_cast<int> (spec.maximumBlockSize);
         channelCount.store (channels, std::memory_order_relaxed);
 
+        // Blocks go through in pieces of a fixed size, whatever block size the host announced
+        // (some announce 0 or 1 while scanning); the pieces give the same result as one block.
         // At least two buffers, so that any one- or two-channel block finds its room. Vectors
-        // keep their capacity, so a later prepare that needs no more room allocates nothing.
+        // keep their capacity, so a later prepare allocates nothing.
         const auto numBuffers = static_cast<std::size_t> (std::max (2, channels));
-        resizeScratch (scratchIn, scratchInPointers, numBuffers, blockSize);
-        resizeScratch (scratchOut, scratchOutPointers, numBuffers, blockSize);
-        capacity = blockSize;
+        resizeScratch (scratchIn, scratchInPointers, numBuffers, pieceSize);
+        resizeScratch (scratchOut, scratchOutPointers, numBuffers, pieceSize);
+        capacity = pieceSize;
 
         reset();
     }
@@ -91,8 +92,6 @@ public:
         const auto inChannels = std::min (inBlock.getNumChannels(), scratchIn.size());
         const auto copyOutChannels = std::min (outChannels, scratchOut.size());
 
-        // A block longer than the prepared size is outside the contract; should one come, it is
-        // processed in prepared-size pieces, which gives the same result as one block.
         for (int start = 0; start < numSamples && capacity > 0; start += capacity)
         {
             const int count = std::min (capacity, numSamples - start);
@@ -236,6 +235,8 @@ private:
             pointers[ch] = buffers[ch].data();
         }
     }
+
+    static constexpr int pieceSize = 1024;
 
     juce::OwnedArray<dsp408M> monoModules;
     juce::OwnedArray<dsp408S> stereoModules;

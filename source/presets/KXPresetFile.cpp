@@ -1,5 +1,12 @@
 #include "presets/KXPresetFile.h"
 
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    #include <cerrno>
+    #include <fcntl.h>
+    #include <sys/stat.h>
+    #include <unistd.h>
+#endif
+
 namespace KXPresetFile
 {
 namespace
@@ -9,6 +16,35 @@ namespace
 
     const juce::Identifier idProperty { "id" };
     const juce::Identifier valueProperty { "value" };
+
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    bool writeAll (int descriptor, const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+        while (size > 0)
+        {
+            const auto done = ::write (descriptor, bytes, size);
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0)
+                return false;
+            bytes += done;
+            size -= (size_t) done;
+        }
+        return true;
+    }
+
+    /** Makes a rename inside the folder durable. */
+    void syncFolder (const juce::File& folder)
+    {
+        const auto descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        if (descriptor >= 0)
+        {
+            ::fsync (descriptor);
+            ::close (descriptor);
+        }
+    }
+#endif
 
     bool isFinite (const juce::var& value)
     {
@@ -74,24 +110,51 @@ bool write (const juce::XmlElement& xml, const juce::File& file)
     for (int hops = 0; target.isSymbolicLink() && hops < maxLinkHops; ++hops)
         target = target.getLinkedTarget();
 
-    // Hidden and without the preset extension, so that a write cut short never shows up
-    // in the preset menu; in the target's folder, so that the final rename is atomic.
+    juce::MemoryOutputStream text;
+    xml.writeTo (text, juce::XmlElement::TextFormat());
+
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    // Every write gets a temporary file of its own, created exclusively, so two instances or
+    // processes saving one preset at once never share one. It is hidden and without the preset
+    // extension, so that a write cut short never shows in the preset menu, and it lies in the
+    // target's folder, so that the final rename is atomic. The data reaches the disk before
+    // the rename, and the file keeps the permissions the target had.
+    const auto path = target.getFullPathName();
+    struct stat existing {};
+    const bool keepMode = ::stat (path.toRawUTF8(), &existing) == 0;
+
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        const auto temporary = target.getParentDirectory().getChildFile ("." + target.getFileName() + "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp");
+        const auto descriptor = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+
+        auto written = writeAll (descriptor, text.getData(), text.getDataSize());
+        written = written && (! keepMode || ::fchmod (descriptor, existing.st_mode & 07777) == 0);
+        written = written && ::fsync (descriptor) == 0;
+        written = ::close (descriptor) == 0 && written;
+
+        if (written && ::rename (temporary.getFullPathName().toRawUTF8(), path.toRawUTF8()) == 0)
+        {
+            syncFolder (target.getParentDirectory());
+            return true;
+        }
+
+        ::unlink (temporary.getFullPathName().toRawUTF8());
+        return false;
+    }
+    return false;
+#else
     const auto temporary = target.getParentDirectory().getNonexistentChildFile ("." + target.getFileName(), ".tmp", false);
     juce::TemporaryFile temporaryFile (target, temporary);
-
-    {
-        juce::FileOutputStream out (temporaryFile.getFile());
-
-        if (! out.openedOk())
-            return false;
-
-        xml.writeTo (out, juce::XmlElement::TextFormat());
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
+    if (! temporaryFile.getFile().replaceWithData (text.getData(), text.getDataSize()))
+        return false;
     return temporaryFile.overwriteTargetFileWithTemporary();
+#endif
 }
 } // namespace KXPresetFile

@@ -6,15 +6,6 @@
 
 namespace
 {
-juce::File dataFolderLocation()
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-#if JUCE_MAC
-    folder = folder.getChildFile ("Application Support");
-#endif
-    return folder.getChildFile ("Kaleidobox").getChildFile ("Halcyon 480 Levelkeeper");
-}
-
 /** The internal voicing constants that MODE selects. */
 struct Voicing
 {
@@ -41,7 +32,21 @@ enum ParamIndex
 const juce::Identifier presetPathProperty ("presetPath");
 } // namespace
 
-const juce::File HalcyonC480Processor::location = dataFolderLocation();
+juce::File HalcyonC480Processor::findDataFolder()
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+#if JUCE_MAC
+    folder = folder.getChildFile ("Application Support");
+#elif JUCE_LINUX || JUCE_BSD
+    // The XDG rule: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+    // (JUCE looks for it in user-dirs.dirs, where it never is.)
+    const auto* configHome = std::getenv ("XDG_CONFIG_HOME");
+    folder = configHome != nullptr && juce::File::isAbsolutePath (configHome) ? juce::File (configHome) : juce::File ("~/.config");
+#endif
+    return folder.getChildFile ("Kaleidobox").getChildFile ("Halcyon 480 Levelkeeper");
+}
+
+const juce::File HalcyonC480Processor::location = findDataFolder();
 
 HalcyonC480Processor::HalcyonC480Processor()
     : juce::AudioProcessor (BusesProperties()

@@ -23,6 +23,9 @@ public:
     /** The plug-in's data folder: settings file, presets and favourites live here. */
     static const juce::File location;
 
+    /** Where the data folder is for the environment as it is now (`location` is this at start). */
+    static juce::File findDataFolder();
+
     static constexpr const char* pluginName = "KX Halcyon 480 Levelkeeper";
     static constexpr const char* companyName = "Kaleidobox";
     static constexpr const char* versionString = HALCYON_VERSION_STRING;

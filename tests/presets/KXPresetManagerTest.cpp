@@ -1,4 +1,8 @@
 #include "PresetTestSupport.h"
+#include "presets/KXPresetFile.h"
+
+#include <sys/stat.h>
+#include <thread>
 
 namespace halcyon::test
 {
@@ -439,3 +443,57 @@ TEST_F (KXPresetStepping, WithoutUserPresetsTheRingIsTheFactoryTable)
     EXPECT_EQ (manager->getCurrentPresetName(), "Rim Clap Limited & wide");
 }
 } // namespace halcyon::test
+
+namespace
+{
+TEST (PresetFileWrite, TwoWritersAtOnceLeaveOneWholeVersionAndKeepThePermissions)
+{
+    const auto folder = halcyon::test::makeScratchFolder ("concurrent");
+    const auto file = folder.getChildFile ("Shared.preset");
+
+    // Two versions of very different lengths, so that any mix of the two shows.
+    auto version = [] (const juce::String& name, int params)
+    {
+        juce::XmlElement root ("Parameters");
+        root.setAttribute ("presetName", name);
+        for (int i = 0; i < params; ++i)
+        {
+            auto* child = root.createNewChildElement ("PARAM");
+            child->setAttribute ("id", "P" + juce::String (i));
+            child->setAttribute ("value", name.length() + i);
+        }
+        return root;
+    };
+    const auto a = version ("Alpha", 40), b = version ("Brave version with a much longer name", 400);
+    const auto textA = a.toString(), textB = b.toString();
+
+    ASSERT_TRUE (KXPresetFile::write (a, file));
+    ASSERT_TRUE (file.setExecutePermission (false));
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0600), 0);
+
+    std::atomic<bool> failed { false };
+    auto writer = [&] (const juce::XmlElement& xml)
+    {
+        for (int i = 0; i < 200; ++i)
+            if (! KXPresetFile::write (xml, file))
+                failed = true;
+    };
+    std::thread first (writer, std::cref (a)), second (writer, std::cref (b));
+    for (int i = 0; i < 400; ++i)
+    {
+        const auto text = file.loadFileAsString();
+        ASSERT_TRUE (text == textA || text == textB) << "a mixed or partial file, " << text.length() << " characters";
+    }
+    first.join();
+    second.join();
+
+    EXPECT_FALSE (failed.load());
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text == textA || text == textB);
+    struct stat status {};
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_EQ (status.st_mode & 0777, 0600u);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 1) << "no temporary file left behind";
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+}
+} // namespace
