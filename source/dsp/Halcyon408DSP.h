@@ -16,8 +16,9 @@
     block's channel count, and writes and reads module controls by name.
 
     Setters and getters resolve their cells once, at construction (the maps never change
-    afterwards); a name that a map does not know falls back to MapUI's by-name call, which
-    prints the map's error line, exactly as a by-name write or read would. */
+    afterwards). A name a map does not know is a fault of the build, caught at construction
+    (an assertion, and `unresolvedControls` for tests); the audio thread never looks a name
+    up or prints. */
 template <typename SampleType>
 class Halcyon408DSP : public juce::dsp::ProcessorBase
 {
@@ -49,6 +50,29 @@ public:
             meter.mono = monoMap->findCell (meter.name);
             meter.stereo = stereoMap->findCell (meter.name);
         }
+
+        jassert (unresolvedControls().isEmpty());
+    }
+
+    /** The control and meter names a module does not declare; empty in a sound build. */
+    juce::StringArray unresolvedControls() const
+    {
+        juce::StringArray missing;
+        for (const auto& route : routes)
+        {
+            if (route.toMono && ! route.mono)
+                missing.add (juce::String ("mono ") + route.name);
+            if (! route.stereo)
+                missing.add (juce::String ("stereo ") + route.name);
+        }
+        for (const auto& meter : meterRoutes)
+        {
+            if (! meter.mono)
+                missing.add (juce::String ("mono ") + meter.name);
+            if (! meter.stereo)
+                missing.add (juce::String ("stereo ") + meter.name);
+        }
+        return missing;
     }
 
     ~Halcyon408DSP() override
@@ -198,17 +222,10 @@ private:
     void write (RouteIndex index, float value)
     {
         const auto& route = routes[index];
-        if (route.toMono)
-        {
-            if (route.mono)
-                route.mono.store (value);
-            else
-                monoMaps[0]->setParamValue (route.name, value);
-        }
+        if (route.toMono && route.mono)
+            route.mono.store (value);
         if (route.stereo)
             route.stereo.store (value);
-        else
-            stereoMaps[0]->setParamValue (route.name, value);
     }
 
     float read (MeterIndex index) const
@@ -217,9 +234,9 @@ private:
         switch (channelCount.load (std::memory_order_relaxed))
         {
             case 1:
-                return meter.mono ? meter.mono.load() : monoMaps[0]->getParamValue (meter.name);
+                return meter.mono ? meter.mono.load() : 0.0f;
             case 2:
-                return meter.stereo ? meter.stereo.load() : stereoMaps[0]->getParamValue (meter.name);
+                return meter.stereo ? meter.stereo.load() : 0.0f;
             default:
                 return 0.0f;
         }

@@ -55,7 +55,9 @@ void pushDefaults (R& rig)
 
 /** Runs a signal through the graph in blocks, pushing the parameters before each block as the
     processor does. The buffer has max(numIn, numOut) channels; channels without input are cleared. */
-std::vector<Signal> runGraph (Graph& g, const std::vector<Signal>& in, int numOut, int blockSize = 480)
+/** Runs the signals through block by block, pushing the processor's defaults before each
+    block as setParams does, then `settings` on top. */
+std::vector<Signal> runGraph (Graph& g, const std::vector<Signal>& in, int numOut, int blockSize = 480, const std::function<void (Graph&)>& settings = {})
 {
     const int numChannels = std::max ((int) in.size(), numOut);
     const auto length = in[0].size();
@@ -69,6 +71,8 @@ std::vector<Signal> runGraph (Graph& g, const std::vector<Signal>& in, int numOu
         for (std::size_t ch = 0; ch < in.size(); ++ch)
             buffer.copyFrom ((int) ch, 0, in[ch].data() + start, count);
         pushDefaults (g);
+        if (settings)
+            settings (g);
         g.process (buffer);
         for (int ch = 0; ch < numChannels; ++ch)
             std::copy (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + count, out[(std::size_t) ch].begin() + (long) start);
@@ -277,13 +281,32 @@ TEST (DspGraph, StereoGettersReportChannelOne)
     EXPECT_GT (g.getThreshVal(), 0.99f);
 }
 
-TEST (DspGraph, GainReductionReadingFollowsTheMeterControl)
+TEST (DspGraph, TheMeterReadingFollowsTheMeterControl)
+{
+    // METER 0 reads gain reduction, which OUTPUT does not change; METER 1 and 2 read the output level.
+    auto reading = [] (float meter, float output)
+    {
+        Graph g;
+        g.prepare (48000.0, 480, 1, 1);
+        runGraph (g, { drums (0.9, 1.0) }, 1, 480, [meter, output] (Graph& graph)
+                  {
+                      graph.setMeter (meter);
+                      graph.setOutputTrim (output);
+                  });
+        return g.getVU();
+    };
+
+    const auto reductionLow = reading (0.0f, -25.0f), reductionHigh = reading (0.0f, -15.0f);
+    EXPECT_LT (reductionLow, -1.0f);
+    EXPECT_GE (reductionLow, -20.0f);
+    EXPECT_EQ (reductionLow, reductionHigh);
+    // The output level rises with OUTPUT, and the +4 weighting reads 8 dB below the +12 one.
+    EXPECT_GT (reading (1.0f, -25.0f), reading (1.0f, -40.0f) + 5.0f);
+    EXPECT_NEAR (reading (1.0f, -25.0f) - reading (2.0f, -25.0f), 8.0f, 0.1f);
+}
+
+TEST (DspGraph, EveryControlAndMeterResolvesAtConstruction)
 {
     Graph g;
-    g.prepare (48000.0, 480, 1, 1);
-    runGraph (g, { drums (0.9, 1.0) }, 1);
-    const float gr = g.getGR();
-    EXPECT_LT (gr, -1.0f);
-    EXPECT_GE (gr, -20.0f);
-    EXPECT_EQ (g.getVU(), gr);
+    EXPECT_EQ (g.getModuleHost().unresolvedControls(), juce::StringArray());
 }

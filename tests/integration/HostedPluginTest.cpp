@@ -104,7 +104,8 @@ protected:
     }
 
     /** Processes `input` block by block with a playing transport. */
-    static juce::AudioBuffer<float> run (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input)
+    /** Runs the input through; for our own processor, `deepestMeter` gets the lowest reading of its meter. */
+    static juce::AudioBuffer<float> run (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input, float* deepestMeter = nullptr)
     {
         halcyon::test::FakePlayHead playHead;
         playHead.playing = true;
@@ -123,6 +124,8 @@ protected:
             processor.processBlock (block, midi);
             for (int c = 0; c < output.getNumChannels(); ++c)
                 output.copyFrom (c, start, block, c, 0, count);
+            if (auto* ours = dynamic_cast<HalcyonC480Processor*> (&processor); ours != nullptr && deepestMeter != nullptr)
+                *deepestMeter = juce::jmin (*deepestMeter, ours->getMeterValue());
         }
 
         processor.releaseResources();
@@ -269,9 +272,15 @@ TEST_P (HostedPluginTest, ProcessesAudioExactlyLikeTheProcessorRunDirectly)
         direct.getParameterTree().getParameter (ParamIDs::input)->setValueNotifyingHost (hotInput);
 
         const auto channels = juce::jmax (in.size(), out.size());
-        const auto input = drumLikeSignal (channels, 48000);
+        auto input = drumLikeSignal (channels, 48000);
+        // A mono input leaves junk in the second channel, which the plug-in must replace.
+        if (in.size() < channels)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                input.setSample (1, i, 0.3f * std::sin ((float) i * 0.37f));
+
         const auto hosted = run (*instance, input);
-        const auto expected = run (direct, input);
+        float deepest = 1.0f;
+        const auto expected = run (direct, input, &deepest);
 
         double maxDifference = 0.0, energyIn = 0.0, energyOut = 0.0;
         for (int c = 0; c < out.size(); ++c)
@@ -283,8 +292,12 @@ TEST_P (HostedPluginTest, ProcessesAudioExactlyLikeTheProcessorRunDirectly)
             }
 
         EXPECT_GT (energyOut, 0.0);
-        EXPECT_NE (energyOut, energyIn);
         EXPECT_LE (maxDifference, 1.0e-6);
+        EXPECT_LT (juce::Decibels::gainToDecibels (deepest), -3.0f) << "the hot input drives it into gain reduction";
+
+        if (in.size() < out.size())
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (hosted.getSample (1, i), hosted.getSample (0, i)) << "both outputs carry the mono input, sample " << i;
     }
 }
 

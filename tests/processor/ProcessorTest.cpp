@@ -194,42 +194,41 @@ TEST (ProcessorBypass, ReturnsTheInputUnchangedAndLeavesTheStateAlone)
     EXPECT_TRUE (identical (bypassed.process (c, true), expectedC));
 }
 
-TEST (ProcessorMeters, GettersStayWithinTheirBounds)
+TEST (ProcessorMeters, GettersReadTheMeterAsALinearGainWithinItsRange)
 {
+    // Each case drives the meter to one end of its range, where the getter's value is known.
     struct Case
     {
         int meter;
-        float ceiling;
+        float level; // of the burst, 0 for silence
+        float expected, tolerance;
     };
-    const Case cases[] = { { 0, 1.0f }, { 1, std::pow (10.0f, 3.0f / 20.0f) }, { 2, std::pow (10.0f, 3.0f / 20.0f) } };
+    const auto plus3 = std::pow (10.0f, 3.0f / 20.0f);
+    const Case cases[] = {
+        { 0, 0.0f, 1.0f, 0.0f },       // no gain reduction on silence: 0 dB
+        { 1, 0.0f, 0.1f, 2.0e-4f },    // the output level falls to its -20 dB floor
+        { 2, 0.0f, 0.1f, 2.0e-4f },
+        { 1, 1.0f, plus3, 1.0e-4f },   // a loud output pins the needle at +3 dB
+        { 0, 1.0f, 0.1f, 2.0e-4f },    // and deep gain reduction at -20 dB
+    };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE ("METER " + std::to_string (c.meter));
+        SCOPED_TRACE ("METER " + std::to_string (c.meter) + ", level " + std::to_string (c.level));
         Instance instance;
         setParameter (instance.processor, ParamIDs::meter, (float) c.meter);
         setParameter (instance.processor, ParamIDs::input, 0.0f);
         setParameter (instance.processor, ParamIDs::output, 0.0f);
+        setParameter (instance.processor, ParamIDs::slope, 0.0f); // the steepest slope
 
-        float highest = 0.0f, lowest = 10.0f;
-        for (int block = 0; block < 100; ++block)
-        {
-            instance.process (burst (2, blockSize, block < 50 ? 1.0f : 0.0f, block), true);
-            const auto value = instance.processor.getMeterValue();
-            highest = juce::jmax (highest, value);
-            lowest = juce::jmin (lowest, value);
+        for (int block = 0; block < 200; ++block)
+            instance.process (burst (2, blockSize, c.level, block), true);
 
-            const auto thresh = instance.processor.getThreshValue();
-            const auto overload = instance.processor.getODValue();
-            EXPECT_GE (thresh, 0.0f);
-            EXPECT_LE (thresh, 1.0f);
-            EXPECT_GE (overload, 0.0f);
-            EXPECT_LE (overload, 1.0f);
-        }
-
-        EXPECT_LE (highest, c.ceiling * 1.000001f);
-        EXPECT_GE (lowest, 0.1f * 0.999999f);
-        EXPECT_LT (lowest, highest) << "the meter should move with the signal";
+        EXPECT_NEAR (instance.processor.getMeterValue(), c.expected, c.tolerance);
+        const auto lit = c.level > 0.0f;
+        EXPECT_EQ (instance.processor.getThreshValue() > 0.5f, lit) << "the threshold lamp follows the signal";
+        EXPECT_GE (instance.processor.getODValue(), 0.0f);
+        EXPECT_LE (instance.processor.getODValue(), 1.0f);
     }
 }
 
