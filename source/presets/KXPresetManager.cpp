@@ -3,7 +3,10 @@
 #include "chrome/KXPlatform.h"
 #include "presets/KXPresetFile.h"
 
+#include <fcntl.h>
 #include <filesystem>
+#include <string_view>
+#include <unistd.h>
 
 namespace
 {
@@ -31,6 +34,58 @@ juce::String canonicalPath (const juce::File& folder)
     std::error_code error;
     const auto path = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
     return error ? folder.getFullPathName() : juce::String (path.string());
+}
+
+struct FolderEntry
+{
+    juce::File file;
+    bool isFolder, isLink;
+};
+
+/** A folder's entries in file order, each with whether it is a folder (links followed) and
+    whether it is a link. Every instance lists the whole user tree when it is made, so this
+    asks the file system as little as it can: one directory read, and a status only for links. */
+std::vector<FolderEntry> listFolder (const juce::File& folder)
+{
+    std::vector<FolderEntry> entries;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error), end; ! error && it != end; it.increment (error))
+    {
+        std::error_code typeError;
+        const auto isFolder = it->is_directory (typeError) && ! typeError;
+        const auto isLink = it->is_symlink (typeError) && ! typeError;
+        entries.push_back ({ juce::File (juce::String (it->path().string())), isFolder, isLink });
+    }
+
+    std::sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b) { return a.file < b.file; });
+    return entries;
+}
+
+/** Whether the start of a preset file already names the preset `name` in its root element,
+    read in one go without parsing the document. False whenever it cannot tell. */
+bool namesPreset (const juce::File& file, const juce::String& name)
+{
+    // Names that XML would escape are left to the full check.
+    if (name.containsAnyOf ("&<>\"'"))
+        return false;
+
+    char head[1024];
+    const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const auto read = ::read (descriptor, head, sizeof (head));
+    ::close (descriptor);
+    if (read <= 0)
+        return false;
+
+    const std::string_view text (head, (size_t) read);
+    const auto root = text.find ("<Parameters ");
+    const auto rootEnd = text.find ('>', root);
+    if (root == std::string_view::npos || rootEnd == std::string_view::npos)
+        return false;
+
+    const auto attribute = " presetName=\"" + name.toStdString() + "\"";
+    return text.substr (root, rootEnd - root).find (attribute) != std::string_view::npos;
 }
 
 juce::String quoted (const juce::String& path)
@@ -89,10 +144,10 @@ void KXPresetManager::report (const juce::String& title, const juce::String& mes
 int KXPresetManager::refreshPresets (const juce::File& folder, juce::PopupMenu& menu, int nextIndex)
 {
     juce::StringArray openFolders;
-    return refreshFolder (folder, menu, nextIndex, openFolders);
+    return refreshFolder (folder, canonicalPath (folder), menu, nextIndex, openFolders);
 }
 
-int KXPresetManager::refreshFolder (const juce::File& folder, juce::PopupMenu& menu, int nextIndex, juce::StringArray& openFolders)
+int KXPresetManager::refreshFolder (const juce::File& folder, const juce::String& canonicalFolder, juce::PopupMenu& menu, int nextIndex, juce::StringArray& openFolders)
 {
     auto counter = nextIndex;
 
@@ -105,20 +160,20 @@ int KXPresetManager::refreshFolder (const juce::File& folder, juce::PopupMenu& m
     }
 
     // A link back to a folder being listed would otherwise recurse without end.
-    openFolders.add (canonicalPath (folder));
+    openFolders.add (canonicalFolder);
 
-    auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::yes);
-    children.sort();
-
-    for (const auto& child : children)
+    for (const auto& entry : listFolder (folder))
     {
-        if (child.isDirectory())
+        const auto& child = entry.file;
+        if (entry.isFolder)
         {
-            if (openFolders.contains (canonicalPath (child)))
+            // Only a link needs resolving; any other sub-folder lies where its name says.
+            const auto canonicalChild = entry.isLink ? canonicalPath (child) : canonicalFolder + "/" + child.getFileName();
+            if (openFolders.contains (canonicalChild))
                 continue;
 
             juce::PopupMenu subMenu;
-            counter = refreshFolder (child, subMenu, counter, openFolders);
+            counter = refreshFolder (child, canonicalChild, subMenu, counter, openFolders);
             menu.addSubMenu (child.getFileName(), subMenu, true);
         }
         else if (child.getFileExtension() == extension)
@@ -130,7 +185,7 @@ int KXPresetManager::refreshFolder (const juce::File& folder, juce::PopupMenu& m
         }
     }
 
-    openFolders.removeString (canonicalPath (folder));
+    openFolders.removeString (canonicalFolder);
     return counter;
 }
 
@@ -334,6 +389,10 @@ bool KXPresetManager::isFactory (const juce::String& path)
 
 void KXPresetManager::syncPresetName (juce::File file)
 {
+    // The usual case, a file that already carries its name, costs one short read.
+    if (namesPreset (file, file.getFileNameWithoutExtension()))
+        return;
+
     auto xml = KXPresetFile::readXml (file);
 
     if (xml == nullptr)

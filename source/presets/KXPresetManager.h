@@ -103,7 +103,7 @@ public:
     void loadPrevFavourite();
 
 private:
-    int refreshFolder (const juce::File& folder, juce::PopupMenu& menu, int nextIndex, juce::StringArray& openFolders);
+    int refreshFolder (const juce::File& folder, const juce::String& canonicalFolder, juce::PopupMenu& menu, int nextIndex, juce::StringArray& openFolders);
     void writePreset (const juce::File& file);
     juce::ValueTree readStoredPreset (const juce::String& path);
     juce::String getCurrentFavouriteEntry();
