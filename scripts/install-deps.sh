@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and run.
+# Installs every Debian package the project needs to build, test and run, plus
+# any further packages named on the command line (scripts/fuzz.sh adds clang).
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
     alsa-utils
+    "$@"
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "presets/KXPresetFile.h"
 
+#include "processor/TextChecks.h"
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
     #include <cerrno>
     #include <fcntl.h>
@@ -77,14 +79,14 @@ void completeValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState&
 
 std::unique_ptr<juce::XmlElement> readXml (const juce::File& file)
 {
-    const auto text = file.loadFileAsString();
+    const auto text = halcyon::readValidText (file);
 
     // JUCE's parser accepts a document that ends inside the root's start or end tag, so a
     // file cut short could pass for a preset with fewer values; such a text never ends in '>'.
     if (! text.trimEnd().endsWithChar ('>'))
         return {};
 
-    auto xml = juce::parseXML (text);
+    auto xml = halcyon::parseCheckedXml (text);
 
     if (xml == nullptr || ! xml->hasTagName (rootTag))
         return {};

@@ -2,6 +2,7 @@
 
 #include "chrome/KXPlatform.h"
 #include "presets/KXPresetFile.h"
+#include "processor/TextChecks.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -458,7 +459,8 @@ void KXPresetManager::loadFavouritePresets()
         return;
 
     favouritePresets.clear();
-    const auto parsed = juce::JSON::parse (file);
+    const auto text = halcyon::readValidText (file);
+    const auto parsed = halcyon::jsonNestsDeeperThan (text, halcyon::deepestNesting) ? juce::var() : juce::JSON::parse (text);
 
     if (! parsed.isArray())
         return;

@@ -3,6 +3,7 @@
 #include "editor/HalcyonAudioProcessorEditor.h"
 #include "presets/KXPresetFile.h"
 #include "processor/SettingsStore.h"
+#include "processor/TextChecks.h"
 
 namespace
 {
@@ -54,7 +55,7 @@ HalcyonC480Processor::HalcyonC480Processor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , parameterTree (*this, nullptr, "Parameters", createParameterLayout())
 {
-    settingsStore.setStorageParameters (halcyon::makeSettingsOptions (location));
+    settingsStore.setStorageParameters (halcyon::setAsideUnreadableSettings (halcyon::makeSettingsOptions (location)));
 
     addListener (this);
 
@@ -263,7 +264,7 @@ void HalcyonC480Processor::getStateInformation (juce::MemoryBlock& block)
 
 void HalcyonC480Processor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = halcyon::xmlFromHostState (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameterTree.state.getType()))
         return;
 

@@ -1,5 +1,6 @@
 #include "update/KXUpdateManager.h"
 
+#include "processor/TextChecks.h"
 #include "update/HttpGet.h"
 
 #include <cstdio>
@@ -9,37 +10,6 @@ namespace
 void logLine (const juce::String& line)
 {
     std::fprintf (stderr, "checkForUpdates: %s\n", line.toRawUTF8());
-}
-
-/** True when brackets nest deeper than `limit` anywhere outside strings: the
-    JSON parser recurses once per level, and a worker's stack is small. */
-bool nestsDeeperThan (const juce::String& text, int limit)
-{
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (auto c : text)
-    {
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return true;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return false;
 }
 
 bool isPlainVersion (const juce::var& value)
@@ -100,8 +70,7 @@ juce::String KXUpdateManager::systemKey()
 
 juce::String KXUpdateManager::parseVersionDocument (const juce::String& text, juce::String& error)
 {
-    constexpr int deepestNesting = 32;
-    const auto document = nestsDeeperThan (text, deepestNesting) ? juce::var() : juce::JSON::parse (text);
+    const auto document = halcyon::jsonNestsDeeperThan (text, halcyon::deepestNesting) ? juce::var() : juce::JSON::parse (text);
     if (! document.isObject() || document.getDynamicObject() == nullptr)
     {
         error = "Did not receive an object";
@@ -137,7 +106,7 @@ void KXUpdateManager::run (juce::URL url)
         return;
     }
 
-    const auto text = response.body.toString();
+    const auto text = halcyon::isValidUtf8 (response.body.getData(), response.body.getSize()) ? response.body.toString() : juce::String();
     if (text.isEmpty())
     {
         logLine ("Unable to read text stream from URL \"" + address + "\"");

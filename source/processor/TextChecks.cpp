@@ -1,0 +1,168 @@
+#include "processor/TextChecks.h"
+
+#include <cstring>
+
+namespace halcyon
+{
+bool isValidUtf8 (const void* data, size_t size)
+{
+    // Strict UTF-8, as the standard defines it: JUCE's own check lets overlong forms through
+    // (0xC0 0xAF for '/'), which its strings then measure in fewer bytes than they hold. A
+    // zero byte ends a JUCE string early, and no text of ours holds one.
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = bytes[i];
+        if (lead == 0)
+            return false;
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t extra = 0;
+        unsigned int lowest = 0, code = 0;
+        if ((lead & 0xe0) == 0xc0)
+            extra = 1, lowest = 0x80, code = lead & 0x1fu;
+        else if ((lead & 0xf0) == 0xe0)
+            extra = 2, lowest = 0x800, code = lead & 0x0fu;
+        else if ((lead & 0xf8) == 0xf0)
+            extra = 3, lowest = 0x10000, code = lead & 0x07u;
+        else
+            return false;
+
+        if (i + extra >= size)
+            return false;
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+            code = (code << 6) | (bytes[i + k] & 0x3fu);
+        }
+
+        if (code < lowest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+        i += extra + 1;
+    }
+    return size <= (size_t) std::numeric_limits<int>::max();
+}
+
+bool jsonNestsDeeperThan (const juce::String& text, int limit)
+{
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (auto c : text)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > limit)
+                return true;
+        }
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return false;
+}
+
+bool xmlHasMoreTagsThan (const juce::String& text, int limit)
+{
+    // The parser recurses at most once per tag, so counting every '<' bounds its depth
+    // whatever the quotes and tags around it pretend.
+    int tags = 0;
+    for (auto c : text)
+        if (c == '<' && ++tags > limit)
+            return true;
+    return false;
+}
+
+juce::String readValidText (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data) || ! isValidUtf8 (data.getData(), data.getSize()))
+        return {};
+    return juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize());
+}
+
+namespace
+{
+    /** XML forbids an attribute twice in one element; JUCE keeps both, and a tree made from
+        such an element holds two values under one name, of which only the first is seen. */
+    bool hasRepeatedAttributes (const juce::XmlElement& element)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+        {
+            if (names.contains (element.getAttributeName (i)))
+                return true;
+            names.add (element.getAttributeName (i));
+        }
+
+        for (auto* child : element.getChildIterator())
+            if (hasRepeatedAttributes (*child))
+                return true;
+        return false;
+    }
+
+    /** Our documents hold one declaration, at the start, and no document type or character
+        data sections; JUCE 7's parser can loop for ever on a declaration inside an element. */
+    bool hasOnlyALeadingDeclaration (const juce::String& text)
+    {
+        const auto body = text.trimStart().fromFirstOccurrenceOf ("?>", false, false);
+        const auto start = text.trimStart().startsWith ("<?") ? body : text;
+        return ! start.contains ("<?") && ! start.replace ("<!--", "").contains ("<!");
+    }
+} // namespace
+
+bool isSafeXmlText (const juce::String& text)
+{
+    return ! xmlHasMoreTagsThan (text, mostXmlTags) && hasOnlyALeadingDeclaration (text);
+}
+
+std::unique_ptr<juce::XmlElement> parseCheckedXml (const juce::String& text)
+{
+    if (! isSafeXmlText (text))
+        return {};
+
+    auto xml = juce::parseXML (text);
+    if (xml != nullptr && hasRepeatedAttributes (*xml))
+        return {};
+    return xml;
+}
+
+std::unique_ptr<juce::XmlElement> parseCheckedXml (const void* data, size_t size)
+{
+    if (! isValidUtf8 (data, size))
+        return {};
+    return parseCheckedXml (juce::String::fromUTF8 (static_cast<const char*> (data), (int) size));
+}
+
+std::unique_ptr<juce::XmlElement> xmlFromHostState (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return {};
+
+    const auto stringLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (stringLength <= 0)
+        return {};
+
+    // The text stops at its terminating zero, as JUCE reads it.
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto available = (size_t) juce::jmin (sizeInBytes - 8, stringLength);
+    const auto length = std::find (text, text + available, '\0') - text;
+    return parseCheckedXml (text, (size_t) length);
+}
+} // namespace halcyon

@@ -1,0 +1,56 @@
+// What outside text must be before JUCE's parsers may see it.
+
+#include "processor/TextChecks.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST (TextChecks, OnlyStrictUtf8WithoutZeroBytesIsText)
+{
+    const std::pair<std::string, bool> cases[] = {
+        { "plain ASCII", true },
+        { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9", true }, // 2, 3 and 4 byte forms
+        { "", true },
+        { "\xc0\xaf", false },          // an overlong '/'
+        { "\xc1\x84", false },          // an overlong 'D'
+        { "\xe0\x80\xaf", false },      // overlong in three bytes
+        { "\xed\xa0\x80", false },      // a UTF-16 surrogate
+        { "\xf4\x90\x80\x80", false },  // beyond U+10FFFF
+        { "\xe2\x82", false },          // cut short
+        { "\x80", false },              // a lone continuation byte
+        { "\xff", false },
+        { std::string ("a\0b", 3), false },
+    };
+    for (const auto& [text, valid] : cases)
+        EXPECT_EQ (halcyon::isValidUtf8 (text.data(), text.size()), valid) << juce::String::toHexString (text.data(), (int) text.size());
+}
+
+TEST (TextChecks, XmlThatJuceCannotParseSafelyIsRefused)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "<?xml version=\"1.0\"?>\n<Parameters a=\"1\"><PARAM id=\"X\" value=\"1\"/></Parameters>", true },
+        { "<Parameters><!-- a comment --><PARAM id=\"X\"/></Parameters>", true },
+        { "<Parameters><a><b x=\"/>\"><c/></b></a></Parameters>", true },
+        { "<P><a x=\"<a><a><a>\"/></P>", true },
+        { "<?xml version=\"1.0\"?><P><?xml version=\"1.0\"?></P>", false }, // a declaration inside
+        { "<P><!DOCTYPE x></P>", false },
+        { "<P><PARAM id=\"X\" value=\"1\" value=\"nan\"/></P>", false }, // an attribute twice
+    };
+    for (auto [text, parses] : cases)
+    {
+        const std::string bytes (text);
+        EXPECT_EQ (halcyon::parseCheckedXml (bytes.data(), bytes.size()) != nullptr, parses) << text;
+    }
+
+    // Nesting cannot hide behind quotes or broken attributes: every '<' counts.
+    for (const auto* element : { "<a>", "<a x=\"/>\">", "<a x=\"\"<b>" })
+    {
+        const auto deep = "<P value=\"" + juce::String::repeatedString (element, 300);
+        EXPECT_TRUE (halcyon::xmlHasMoreTagsThan (deep, halcyon::mostXmlTags)) << element;
+        EXPECT_EQ (halcyon::parseCheckedXml (deep), nullptr) << element;
+    }
+    EXPECT_TRUE (halcyon::jsonNestsDeeperThan (juce::String::repeatedString ("[", 40), halcyon::deepestNesting));
+    EXPECT_FALSE (halcyon::jsonNestsDeeperThan ("[\"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"]", halcyon::deepestNesting));
+}
+} // namespace
