@@ -369,7 +369,7 @@ void KXPresetManager::stepPreset (int direction)
 //==============================================================================
 juce::File KXPresetManager::getCurrentPreset() const
 {
-    return juce::File (currentPresetPath.toString());
+    return fileForPath (currentPresetPath.toString()); // a factory path names no file
 }
 
 juce::String KXPresetManager::getCurrentPresetName()

@@ -1,6 +1,8 @@
 #include "processor/TextChecks.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace halcyon
 {
@@ -90,10 +92,15 @@ bool xmlHasMoreTagsThan (const juce::String& text, int limit)
 
 juce::String readValidText (const juce::File& file)
 {
-    juce::MemoryBlock data;
-    if (! file.loadFileAsData (data) || ! isValidUtf8 (data.getData(), data.getSize()))
+    // Read to the end of the file that was opened. JUCE's reader takes the length from the
+    // path, so a file replaced by another instance in between is read cut short or mixed.
+    std::ifstream in (file.getFullPathName().toStdString(), std::ios::binary);
+    if (! in)
         return {};
-    return juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize());
+    const std::string data ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    if (in.bad() || ! isValidUtf8 (data.data(), data.size()))
+        return {};
+    return juce::String::fromUTF8 (data.data(), (int) data.size());
 }
 
 namespace

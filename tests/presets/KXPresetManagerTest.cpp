@@ -1,5 +1,6 @@
 #include "PresetTestSupport.h"
 #include "presets/KXPresetFile.h"
+#include "processor/TextChecks.h"
 
 #include <sys/stat.h>
 #include <thread>
@@ -481,14 +482,15 @@ TEST (PresetFileWrite, TwoWritersAtOnceLeaveOneWholeVersionAndKeepThePermissions
     std::thread first (writer, std::cref (a)), second (writer, std::cref (b));
     for (int i = 0; i < 400; ++i)
     {
-        const auto text = file.loadFileAsString();
+        // As the plug-in reads a preset while another instance may be replacing it.
+        const auto text = halcyon::readValidText (file);
         ASSERT_TRUE (text == textA || text == textB) << "a mixed or partial file, " << text.length() << " characters";
     }
     first.join();
     second.join();
 
     EXPECT_FALSE (failed.load());
-    const auto text = file.loadFileAsString();
+    const auto text = halcyon::readValidText (file);
     EXPECT_TRUE (text == textA || text == textB);
     struct stat status {};
     ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &status), 0);
