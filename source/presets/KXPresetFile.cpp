@@ -3,10 +3,10 @@
 #include "processor/TextChecks.h"
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
-    #include <cerrno>
-    #include <fcntl.h>
-    #include <sys/stat.h>
-    #include <unistd.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace KXPresetFile
@@ -122,7 +122,7 @@ bool write (const juce::XmlElement& xml, const juce::File& file)
     // target's folder, so that the final rename is atomic. The data reaches the disk before
     // the rename, and the file keeps the permissions the target had.
     const auto path = target.getFullPathName();
-    struct stat existing {};
+    struct stat existing = {};
     const bool keepMode = ::stat (path.toRawUTF8(), &existing) == 0;
 
     for (int attempt = 0; attempt < 16; ++attempt)

@@ -58,7 +58,8 @@ std::vector<FolderEntry> listFolder (const juce::File& folder)
         entries.push_back ({ juce::File (juce::String (it->path().string())), isFolder, isLink });
     }
 
-    std::sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b) { return a.file < b.file; });
+    std::sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b)
+               { return a.file < b.file; });
     return entries;
 }
 

@@ -291,8 +291,7 @@ TEST (DspGraph, TheMeterReadingFollowsTheMeterControl)
         runGraph (g, { drums (0.9, 1.0) }, 1, 480, [meter, output] (Graph& graph)
                   {
                       graph.setMeter (meter);
-                      graph.setOutputTrim (output);
-                  });
+                      graph.setOutputTrim (output); });
         return g.getVU();
     };
 

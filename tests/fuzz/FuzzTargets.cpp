@@ -148,7 +148,8 @@ void presetFile (const std::uint8_t* data, std::size_t size)
     writeFile (file, data, size);
 
     bool failed = false;
-    p.getPresetManager().setFailureReporter ([&failed] (const juce::String&, const juce::String&) { failed = true; });
+    p.getPresetManager().setFailureReporter ([&failed] (const juce::String&, const juce::String&)
+                                             { failed = true; });
     p.getPresetManager().loadPreset (file);
     p.getPresetManager().setFailureReporter ([] (const juce::String&, const juce::String&) {});
 

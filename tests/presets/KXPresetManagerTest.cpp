@@ -492,7 +492,7 @@ TEST (PresetFileWrite, TwoWritersAtOnceLeaveOneWholeVersionAndKeepThePermissions
     EXPECT_FALSE (failed.load());
     const auto text = halcyon::readValidText (file);
     EXPECT_TRUE (text == textA || text == textB);
-    struct stat status {};
+    struct stat status = {};
     ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &status), 0);
     EXPECT_EQ (status.st_mode & 0777, 0600u);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 1) << "no temporary file left behind";

@@ -71,8 +71,7 @@ TEST (ManyInstances, SixtyFourAtOnceShareNothingAndGoAwayInAnyOrder)
         workers.emplace_back ([&, t]
                               {
                                   for (int i = t; i < instances; i += threads)
-                                      outputs[(size_t) i] = runInstance (*processors[(size_t) i]);
-                              });
+                                      outputs[(size_t) i] = runInstance (*processors[(size_t) i]); });
     for (auto& worker : workers)
         worker.join();
 

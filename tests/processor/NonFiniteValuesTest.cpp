@@ -27,7 +27,7 @@ const TextCase textCases[] = {
     { "inf", slopeDefault },
     { "-inf", slopeDefault },
     { "1e400", slopeDefault }, // too large for any float
-    { "50", 10.0f },           // finite and out of range: clamped, as always
+    { "50", 10.0f }, // finite and out of range: clamped, as always
     { "-3", 0.0f },
     { "7.5", 7.5f },
 };

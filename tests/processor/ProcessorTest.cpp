@@ -205,11 +205,11 @@ TEST (ProcessorMeters, GettersReadTheMeterAsALinearGainWithinItsRange)
     };
     const auto plus3 = std::pow (10.0f, 3.0f / 20.0f);
     const Case cases[] = {
-        { 0, 0.0f, 1.0f, 0.0f },       // no gain reduction on silence: 0 dB
-        { 1, 0.0f, 0.1f, 2.0e-4f },    // the output level falls to its -20 dB floor
+        { 0, 0.0f, 1.0f, 0.0f }, // no gain reduction on silence: 0 dB
+        { 1, 0.0f, 0.1f, 2.0e-4f }, // the output level falls to its -20 dB floor
         { 2, 0.0f, 0.1f, 2.0e-4f },
-        { 1, 1.0f, plus3, 1.0e-4f },   // a loud output pins the needle at +3 dB
-        { 0, 1.0f, 0.1f, 2.0e-4f },    // and deep gain reduction at -20 dB
+        { 1, 1.0f, plus3, 1.0e-4f }, // a loud output pins the needle at +3 dB
+        { 0, 1.0f, 0.1f, 2.0e-4f }, // and deep gain reduction at -20 dB
     };
 
     for (const auto& c : cases)

@@ -12,13 +12,13 @@ TEST (TextChecks, OnlyStrictUtf8WithoutZeroBytesIsText)
         { "plain ASCII", true },
         { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9", true }, // 2, 3 and 4 byte forms
         { "", true },
-        { "\xc0\xaf", false },          // an overlong '/'
-        { "\xc1\x84", false },          // an overlong 'D'
-        { "\xe0\x80\xaf", false },      // overlong in three bytes
-        { "\xed\xa0\x80", false },      // a UTF-16 surrogate
-        { "\xf4\x90\x80\x80", false },  // beyond U+10FFFF
-        { "\xe2\x82", false },          // cut short
-        { "\x80", false },              // a lone continuation byte
+        { "\xc0\xaf", false }, // an overlong '/'
+        { "\xc1\x84", false }, // an overlong 'D'
+        { "\xe0\x80\xaf", false }, // overlong in three bytes
+        { "\xed\xa0\x80", false }, // a UTF-16 surrogate
+        { "\xf4\x90\x80\x80", false }, // beyond U+10FFFF
+        { "\xe2\x82", false }, // cut short
+        { "\x80", false }, // a lone continuation byte
         { "\xff", false },
         { std::string ("a\0b", 3), false },
     };
