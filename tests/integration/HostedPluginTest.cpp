@@ -324,6 +324,39 @@ TEST_P (HostedPluginTest, StateSavedByOneInstanceRestoresIntoAnother)
         EXPECT_NEAR (findParameter (*second, parameterNames[i])->getValue(), normalised[i], 1.0e-3) << parameterNames[i];
 }
 
+TEST_P (HostedPluginTest, ANaNFromTheHostKeepsThePreviousValue)
+{
+    // A broken automation lane sends NaN: the sound stays that of the value before it.
+    // An LV2 host writes a number in the parameter's own units to the port, and JUCE's LV2
+    // host turns a NaN into one of those before the plug-in sees it.
+    if (isLv2 (GetParam()))
+        GTEST_SKIP() << "an LV2 port never carries the host's NaN to the plug-in";
+
+    auto reference = load();
+    auto broken = load();
+    ASSERT_NE (reference, nullptr);
+    ASSERT_NE (broken, nullptr);
+    for (auto* instance : { reference.get(), broken.get() })
+    {
+        findParameter (*instance, "Input")->setValueNotifyingHost (0.8f);
+        findParameter (*instance, "Slope")->setValueNotifyingHost (0.75f);
+    }
+    findParameter (*broken, "Slope")->setValue (std::numeric_limits<float>::quiet_NaN());
+
+    const auto input = drumLikeSignal (2, 24000);
+    const auto expected = run (*reference, input);
+    const auto hosted = run (*broken, input);
+
+    double maxDifference = 0.0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (hosted.getSample (c, i)));
+            maxDifference = juce::jmax (maxDifference, (double) std::abs (hosted.getSample (c, i) - expected.getSample (c, i)));
+        }
+    EXPECT_LE (maxDifference, 1.0e-6);
+}
+
 TEST_P (HostedPluginTest, OpensThePaintedFrontPanelInAWindow)
 {
     if (! halcyon::test::hasDisplay())
