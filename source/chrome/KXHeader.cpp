@@ -24,13 +24,13 @@ juce::Image invisible (juce::Image picture)
 
 KXLogo::KXLogo (const juce::String& name)
     : KXFadingButton (HALCYON_PICTURE (KXHeaderLogo_png))
-    , image (HALCYON_PICTURE (KXHeaderLogo_png))
 {
     setName (name);
 }
 
 double KXLogo::getWidthOverHeight() const
 {
+    const auto image = getNormalImage();
     return (double) image.getWidth() / (double) image.getHeight();
 }
 

@@ -13,9 +13,6 @@ public:
 
     double getWidthOverHeight() const;
     void resized() override {}
-
-private:
-    juce::Image image;
 };
 
 /** An invisible, clickable toggle lying over the skin switch the header paints. */

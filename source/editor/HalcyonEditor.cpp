@@ -48,8 +48,8 @@ HalcyonEditor::HalcyonEditor (HalcyonC480Processor& p, juce::ActionListener& hel
     , slope (p.getParameterTree(), helpListener)
     , outTrim (p.getParameterTree(), helpListener)
     , processor (p)
-    , vintageBackground (EditorArtwork::get (BinaryData::Basebase_png, BinaryData::Basebase_pngSize))
-    , modernBackground (EditorArtwork::get (BinaryData::_480_BGMIX_png, BinaryData::_480_BGMIX_pngSize))
+    , vintageBackground (HALCYON_PICTURE (Basebase_png))
+    , modernBackground (HALCYON_PICTURE (_480_BGMIX_png))
 {
     for (auto* child : children())
         addAndMakeVisible (child);
