@@ -1,35 +1,17 @@
 // halcyon-render end to end: a real render, and one clear line plus a non-zero
 // exit code for every kind of bad input, never touching an existing output.
 
-#include "FlacReader.h"
+#include "RenderToolSupport.h"
 #include "TestSupport.h"
 
-#include <FLAC/stream_encoder.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
 namespace
 {
-struct RunResult
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-RunResult runTool (const juce::StringArray& arguments)
-{
-    juce::StringArray command { HALCYON_RENDER_TOOL };
-    command.addArray (arguments);
-
-    juce::ChildProcess process;
-    RunResult result;
-    if (! process.start (command))
-        return result;
-
-    result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    result.exitCode = (int) process.getExitCode();
-    return result;
-}
+using halcyon::test::expectRefusal;
+using halcyon::test::runTool;
 
 /** A spoken word from Debian's alsa-utils when present, else a synthetic drum loop. */
 juce::File realRecordingOrDrums (const juce::File& folder)
@@ -144,7 +126,7 @@ TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndKeepsAnExistingOutput)
     };
     const Case cases[] = {
         { "missing input", { folder.getChildFile ("nope.wav").getFullPathName(), out }, "no such file" },
-        { "unreadable input", { notAudio.getFullPathName(), out }, "not a readable WAV, AIFF or FLAC file" },
+        { "unreadable input", { notAudio.getFullPathName(), out }, "not an audio file this tool reads (WAV, AIFF, FLAC, Ogg Vorbis, Opus or MP3)" },
         { "unknown parameter", { in, out, "--set", "ATTACK=3" }, "unknown parameter ID 'ATTACK'; valid IDs: INPUT SLOPE RELEASE HPF OUTPUT MIX METER PAD OUTTRIM MODE" },
         { "value out of range", { in, out, "--set", "OUTTRIM=20" }, "out of range (-12 to 12 dB)" },
         { "value not a number", { in, out, "--set", "INPUT=loud" }, "is not a number" },
@@ -152,7 +134,7 @@ TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndKeepsAnExistingOutput)
         { "output is a folder", { in, folder.getFullPathName() }, "it is a folder" },
         { "bad block size", { in, out, "--block", "0" }, "--block must be a whole number" },
         { "bad layout", { in, out, "--layout", "quad" }, "--layout must be mono, mono-stereo or stereo" },
-        { "missing output", { in }, "expected an input and an output file" },
+        { "missing output", { in }, "expected an input and an output file, or inputs and --out-dir DIR" },
         { "unknown preset", { in, out, "--preset", "drum destroy" }, "unknown preset \"drum destroy\"; closest: \"Drum Destroyer\"" },
         { "bad preset file", { in, out, "--preset", notAudio.getFullPathName().replace (".wav", ".preset") }, "Unable to load preset: Unable to load the following preset: \"" },
     };
@@ -161,68 +143,8 @@ TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndKeepsAnExistingOutput)
     {
         SCOPED_TRACE (c.what);
         const auto run = runTool (c.arguments);
-        EXPECT_NE (run.exitCode, 0);
-        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
-        EXPECT_EQ (run.output.trim().indexOfChar ('\n'), -1) << "one line only:\n"
-                                                             << run.output;
+        expectRefusal (run, c.message);
         EXPECT_EQ (existing.loadFileAsString(), "precious");
     }
-}
-
-/** Encodes a buffer as 16-bit FLAC with libFLAC. */
-bool writeFlac (const juce::File& file, const juce::AudioBuffer<float>& audio, unsigned int sampleRate)
-{
-    auto* encoder = FLAC__stream_encoder_new();
-    const auto channels = (unsigned int) audio.getNumChannels();
-    FLAC__stream_encoder_set_channels (encoder, channels);
-    FLAC__stream_encoder_set_bits_per_sample (encoder, 16);
-    FLAC__stream_encoder_set_sample_rate (encoder, sampleRate);
-    FLAC__stream_encoder_set_total_samples_estimate (encoder, (FLAC__uint64) audio.getNumSamples());
-
-    bool ok = FLAC__stream_encoder_init_file (encoder, file.getFullPathName().toRawUTF8(), nullptr, nullptr)
-              == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
-
-    std::vector<FLAC__int32> interleaved;
-    for (int i = 0; i < audio.getNumSamples(); ++i)
-        for (unsigned int c = 0; c < channels; ++c)
-            interleaved.push_back ((FLAC__int32) std::lround (audio.getSample ((int) c, i) * 32767.0f));
-
-    ok = ok && FLAC__stream_encoder_process_interleaved (encoder, interleaved.data(), (unsigned int) audio.getNumSamples());
-    ok = FLAC__stream_encoder_finish (encoder) && ok;
-    FLAC__stream_encoder_delete (encoder);
-    return ok;
-}
-
-TEST_F (RenderToolTest, FlacReaderDecodesSequentiallyAndAfterASeek)
-{
-    juce::AudioBuffer<float> audio (2, 20000);
-    for (int i = 0; i < audio.getNumSamples(); ++i)
-    {
-        audio.setSample (0, i, 0.5f * std::sin ((float) i * 0.01f));
-        audio.setSample (1, i, (float) ((i % 200) - 100) / 200.0f);
-    }
-    const auto file = folder.getChildFile ("tone.flac");
-    ASSERT_TRUE (writeFlac (file, audio, 44100));
-
-    auto reader = halcyon::openAudioFile (file);
-    ASSERT_NE (reader, nullptr);
-    EXPECT_EQ (reader->numChannels, 2u);
-    EXPECT_EQ (reader->sampleRate, 44100.0);
-    EXPECT_EQ (reader->lengthInSamples, audio.getNumSamples());
-
-    auto expectMatches = [&] (int start, int count)
-    {
-        juce::AudioBuffer<float> decoded (2, count);
-        ASSERT_TRUE (reader->read (&decoded, 0, count, start, true, true));
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < count; ++i)
-                ASSERT_NEAR (decoded.getSample (c, i), audio.getSample (c, start + i), 1.0f / 32767.0f)
-                    << "channel " << c << " sample " << start + i;
-    };
-
-    for (int start = 0; start < audio.getNumSamples(); start += 1000)
-        expectMatches (start, 1000);
-    expectMatches (12345, 2000); // backwards jump: the decoder seeks
-    expectMatches (777, 5);
 }
 } // namespace

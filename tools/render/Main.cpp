@@ -1,10 +1,12 @@
 // halcyon-render: the plug-in's processor on the command line.
 
-#include "Renderer.h"
+#include "RenderReport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -34,10 +36,12 @@ public:
         std::fflush (stderr);
     }
 
-    void finish()
+    /** Clears the bar, so a line can be printed; the next update draws it again. */
+    void clear()
     {
         if (enabled && lastPercent >= 0)
             std::fprintf (stderr, "\r%60s\r", "");
+        lastPercent = -1;
     }
 
 private:
@@ -45,27 +49,6 @@ private:
     int lastPercent = -1;
 };
 
-juce::String formatDb (float db)
-{
-    return std::isfinite (db) ? juce::String (db, 1) + " dBFS" : juce::String ("-inf dBFS");
-}
-
-void printSummary (const halcyon::RenderOptions& options, const halcyon::RenderSummary& summary)
-{
-    const auto seconds = (double) summary.lengthInSamples / summary.sampleRate;
-    std::printf ("Rendered %s -> %s\n", options.input.getFileName().toRawUTF8(), options.output.getFileName().toRawUTF8());
-    std::printf ("  length          %.2f s at %.0f Hz, %d in / %d out channels\n", seconds, summary.sampleRate, summary.inputChannels, summary.outputChannels);
-    if (summary.presetName.isNotEmpty())
-        std::printf ("  preset          %s\n", summary.presetName.toRawUTF8());
-    std::printf ("  settings        %s\n", summary.parameterValues.joinIntoString (", ").toRawUTF8());
-    std::printf ("  input peak      %s\n", formatDb (summary.inputPeakDb).toRawUTF8());
-    std::printf ("  output peak     %s\n", formatDb (summary.outputPeakDb).toRawUTF8());
-    if (summary.deepestGainReductionDb)
-        std::printf ("  deepest GR      %.1f dB (meter)\n", (double) *summary.deepestGainReductionDb);
-    else
-        std::printf ("  deepest GR      n/a (the meter shows output level)\n");
-    std::printf ("  real-time factor %.0fx\n", summary.realTimeFactor);
-}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -99,18 +82,48 @@ int main (int argc, char* argv[])
         return 0;
     }
 
-    ProgressBar progressBar;
-    halcyon::RenderSummary summary;
-    const auto result = halcyon::Renderer().render (options, summary, [&] (double f)
-                                                    { progressBar.update (f); });
-    progressBar.finish();
-
-    if (result.failed())
+    std::vector<halcyon::JobOutcome> jobs;
+    if (const auto planned = halcyon::planJobs (options, jobs); planned.failed())
     {
-        std::fprintf (stderr, "halcyon-render: %s\n", result.getErrorMessage().toRawUTF8());
-        return 1;
+        std::fprintf (stderr, "halcyon-render: %s\n", planned.getErrorMessage().toRawUTF8());
+        return 2;
     }
 
-    printSummary (options, summary);
-    return 0;
+    const auto threads = options.jobs > 0 ? options.jobs : (int) juce::jmax (1u, std::thread::hardware_concurrency());
+    const auto started = std::chrono::steady_clock::now();
+
+    ProgressBar progressBar;
+    halcyon::runJobs (
+        options, jobs, threads, [&] (const halcyon::JobOutcome& outcome)
+        {
+            if (! options.isBatch())
+                return;
+            progressBar.clear();
+            std::printf ("%s\n", halcyon::describeRenderLine (outcome).toRawUTF8());
+            std::fflush (stdout); },
+        [&] (double fraction)
+        { progressBar.update (fraction); });
+    progressBar.clear();
+
+    const auto wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+    int failures = 0;
+    for (const auto& j : jobs)
+        failures += j.succeeded() ? 0 : 1;
+
+    if (options.isBatch())
+        std::printf ("%s\n", halcyon::describeTotals (jobs, wallSeconds).toRawUTF8());
+    else if (failures > 0)
+        std::fprintf (stderr, "halcyon-render: %s\n", jobs.front().error.toRawUTF8());
+    else
+        std::printf ("%s", halcyon::describeRender (jobs.front()).toRawUTF8());
+
+    if (options.json != juce::File())
+    {
+        if (const auto written = halcyon::writeJsonReport (halcyon::reportAsJson (jobs, wallSeconds), options.json); written.failed())
+        {
+            std::fprintf (stderr, "halcyon-render: %s\n", written.getErrorMessage().toRawUTF8());
+            return 1;
+        }
+    }
+    return failures > 0 ? 1 : 0;
 }

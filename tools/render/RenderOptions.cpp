@@ -18,18 +18,37 @@ namespace
 
 juce::String renderUsage()
 {
-    return "usage: halcyon-render IN OUT [--set ID=VALUE ...] [--preset NAME|FILE] [--mode vintage|modern]\n"
-           "                      [--layout mono|mono-stereo|stereo] [--block N]\n"
+    return "usage: halcyon-render IN OUT [options] [--plot FILE.png]\n"
+           "       halcyon-render IN... --out-dir DIR [options] [--plot-dir DIR] [--jobs N]\n"
            "       halcyon-render --list-presets\n"
            "\n"
-           "Runs KX Halcyon 480 Levelkeeper over IN (WAV, AIFF or FLAC) and writes OUT as a 32-bit float WAV.\n"
+           "Runs KX Halcyon 480 Levelkeeper over IN (WAV, AIFF, FLAC, Ogg Vorbis, Opus or MP3) and writes OUT;\n"
+           "with --out-dir, every IN (a folder gives its audio files) goes to DIR under its own name.\n"
            "  --set ID=VALUE   set a parameter in its own units, e.g. --set INPUT=-10 (repeatable)\n"
            "  --preset P       start from a factory preset name or a .preset file\n"
            "  --mode M         vintage (MODE on) or modern (MODE off)\n"
            "  --layout L       mono, mono-stereo (mono in, stereo out) or stereo; default follows IN\n"
            "  --block N        block size in samples, 1 to 65536 (default 512)\n"
+           "  --format F       wav (32-bit float), wav24, wav16 (dithered), flac or aiff (24-bit);\n"
+           "                   default: OUT's extension, or wav for a batch\n"
+           "  --jobs N         render at most N files at once (default: every core)\n"
+           "  --json FILE      also write the summary as JSON\n"
+           "  --plot FILE.png  draw levels and gain reduction over time (single file)\n"
+           "  --plot-dir DIR   one such picture per input, named after it\n"
+           "  --plot-size WxH  picture size in pixels (default 1600x900)\n"
            "Parameters: INPUT SLOPE RELEASE HPF OUTPUT MIX METER PAD OUTTRIM MODE\n";
 }
+
+namespace
+{
+    bool parseWholeNumber (const juce::String& text, int low, int high, int& value)
+    {
+        if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 9)
+            return false;
+        value = text.getIntValue();
+        return value >= low && value <= high;
+    }
+} // namespace
 
 ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::File& workingDirectory)
 {
@@ -95,10 +114,37 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
         }
         else if (arg == "--block")
         {
-            if (! takeValue (value) || ! value.containsOnly ("0123456789") || value.isEmpty()
-                || value.getLargeIntValue() < 1 || value.getLargeIntValue() > 65536)
+            if (! takeValue (value) || ! parseWholeNumber (value, 1, 65536, options.blockSize))
                 return fail ("--block must be a whole number from 1 to 65536");
-            options.blockSize = value.getIntValue();
+        }
+        else if (arg == "--jobs")
+        {
+            if (! takeValue (value) || ! parseWholeNumber (value, 1, 1024, options.jobs))
+                return fail ("--jobs must be a whole number from 1 to 1024");
+        }
+        else if (arg == "--format")
+        {
+            const auto format = takeValue (value) ? outputFormatNamed (value) : std::nullopt;
+            if (! format)
+                return fail ("--format must be wav, wav24, wav16, flac or aiff");
+            options.format = format;
+        }
+        else if (arg == "--out-dir" || arg == "--json" || arg == "--plot" || arg == "--plot-dir")
+        {
+            if (! takeValue (value) || value.isEmpty())
+                return fail (arg + " needs a " + (arg.endsWith ("dir") ? "folder" : "file"));
+
+            const auto file = workingDirectory.getChildFile (value);
+            (arg == "--out-dir" ? options.outDir : arg == "--json" ? options.json
+                                               : arg == "--plot"   ? options.plot
+                                                                   : options.plotDir) = file;
+        }
+        else if (arg == "--plot-size")
+        {
+            takeValue (value);
+            const auto w = value.upToFirstOccurrenceOf ("x", false, false), h = value.fromFirstOccurrenceOf ("x", false, false);
+            if (! parseWholeNumber (w, 320, 8192, options.plotWidth) || ! parseWholeNumber (h, 240, 8192, options.plotHeight))
+                return fail ("--plot-size must be WIDTHxHEIGHT, from 320x240 to 8192x8192");
         }
         else if (arg.startsWith ("--"))
         {
@@ -113,11 +159,22 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
     if (options.showHelp || options.listPresets)
         return result;
 
-    if (positional.size() != 2)
-        return fail ("expected an input and an output file (see --help)");
+    if (options.isBatch())
+    {
+        if (positional.isEmpty())
+            return fail ("--out-dir needs at least one input (see --help)");
+        if (options.plot != juce::File())
+            return fail ("--plot draws one input; use --plot-dir DIR for a batch");
+    }
+    else
+    {
+        if (positional.size() != 2)
+            return fail ("expected an input and an output file, or inputs and --out-dir DIR (see --help)");
+        options.output = workingDirectory.getChildFile (positional.strings.removeAndReturn (1));
+    }
 
-    options.input = workingDirectory.getChildFile (positional[0]);
-    options.output = workingDirectory.getChildFile (positional[1]);
+    for (const auto& input : positional)
+        options.inputs.push_back (workingDirectory.getChildFile (input));
     return result;
 }
 } // namespace halcyon

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterSettings.h"
+#include "SoundFile.h"
 
 #include <juce_core/juce_core.h>
 
@@ -21,7 +22,13 @@ enum class RenderLayout
 /** What the command line asked for. */
 struct RenderOptions
 {
-    juce::File input, output;
+    std::vector<juce::File> inputs; // one, or the batch (folders expanded to their audio files)
+    juce::File output; // the single-file form's OUT
+    juce::File outDir; // the batch form's --out-dir
+    std::optional<OutputFormat> format; // --format; else OUT's extension, or a float WAV
+    int jobs = 0; // 0: every core
+    juce::File json, plot, plotDir;
+    int plotWidth = 1600, plotHeight = 900;
     std::vector<ParameterSetting> settings;
     std::optional<bool> vintage;
     RenderLayout layout = RenderLayout::fromInput;
@@ -29,6 +36,8 @@ struct RenderOptions
     juce::String preset;
     bool listPresets = false;
     bool showHelp = false;
+
+    bool isBatch() const { return outDir != juce::File(); }
 };
 
 /** The parsed options, or the one-line reason they could not be parsed. */

@@ -1,10 +1,13 @@
 #include "Renderer.h"
 
-#include "FlacReader.h"
+#include "RenderPlot.h"
+#include "RenderTrace.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <chrono>
+#include <mutex>
 #include <numeric>
+#include <sys/stat.h>
 
 namespace halcyon
 {
@@ -132,6 +135,58 @@ namespace
         return failure.isEmpty() ? juce::Result::ok() : juce::Result::fail (failure);
     }
 
+    /** The METERBAR cells of the module the engine runs, one per channel, channel 0 first. */
+    class MeterBarCells : private UI
+    {
+    public:
+        explicit MeterBarCells (Halcyon408DSP<float>& host)
+        {
+            if (host.getChannelCount() == 1)
+                host.getMonoModule().buildUserInterface (this);
+            else
+                host.getStereoModule().buildUserInterface (this);
+        }
+
+        int size() const noexcept { return (int) cells.size(); }
+
+        /** Each channel's gain reduction as the meter shows it: 0 to 20 dB. */
+        void readReduction (std::vector<float>& reductionDb) const
+        {
+            for (size_t c = 0; c < cells.size(); ++c)
+                reductionDb[c] = juce::jlimit (0.0f, 20.0f, -cells[c]->load (std::memory_order_relaxed));
+        }
+
+    private:
+        void openTabBox (const char*) override {}
+        void openHorizontalBox (const char*) override {}
+        void openVerticalBox (const char*) override {}
+        void closeBox() override {}
+        void addButton (const char*, float*) override {}
+        void addCheckButton (const char*, float*) override {}
+        void addVerticalSlider (const char*, float*, float, float, float, float) override {}
+        void addHorizontalSlider (const char*, float*, float, float, float, float) override {}
+        void addNumEntry (const char*, float*, float, float, float, float) override {}
+        void addHorizontalBargraph (const char* label, MeterCell* cell, float, float) override { addBargraph (label, cell); }
+        void addVerticalBargraph (const char* label, MeterCell* cell, float, float) override { addBargraph (label, cell); }
+        void addSoundfile (const char*, const char*, Soundfile**) override {}
+
+        void addBargraph (const char* label, MeterCell* cell)
+        {
+            if (juce::String (label) == "METERBAR")
+                cells.push_back (cell);
+        }
+
+        std::vector<MeterCell*> cells;
+    };
+
+    /** Building and tearing down processors touches the shared settings and preset
+        folders, so renders on several threads take turns for it; processing runs freely. */
+    std::mutex& lifecycleLock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+
     juce::StringArray describeParameters (HalcyonC480Processor& processor)
     {
         juce::StringArray lines;
@@ -141,7 +196,74 @@ namespace
                            + (ranged->getLabel().isNotEmpty() ? " " + ranged->getLabel() : juce::String()));
         return lines;
     }
+
+    std::vector<std::pair<juce::String, float>> parameterValues (HalcyonC480Processor& processor)
+    {
+        std::vector<std::pair<juce::String, float>> values;
+        for (const auto* id : ParamIDs::all)
+            values.emplace_back (id, processor.getParameterTree().getRawParameterValue (id)->load());
+        return values;
+    }
+
+    /** Owns a render's processor and destroys it under the lifecycle lock. */
+    struct ProcessorHandle
+    {
+        ~ProcessorHandle()
+        {
+            std::scoped_lock lock (lifecycleLock());
+            processor.reset();
+        }
+
+        HalcyonC480Processor* operator->() const noexcept { return processor.get(); }
+        HalcyonC480Processor& operator*() const noexcept { return *processor; }
+
+        std::unique_ptr<HalcyonC480Processor> processor;
+    };
+
+    /** Builds a processor with the layout, preset, mode and settings the options give. */
+    juce::Result makeProcessor (const RenderOptions& options, int fileChannels, ProcessorHandle& handle)
+    {
+        std::scoped_lock lock (lifecycleLock());
+        handle.processor = std::make_unique<HalcyonC480Processor>();
+        auto& processor = handle.processor;
+
+        if (! processor->setBusesLayout (busesFor (options.layout, fileChannels)))
+            return juce::Result::fail ("the processor refused the requested channel layout");
+
+        if (options.preset.isNotEmpty())
+            if (auto outcome = applyPreset (*processor, options.preset); outcome.failed())
+                return outcome;
+
+        if (options.vintage)
+            processor->getParameterTree().getParameter (ParamIDs::mode)->setValueNotifyingHost (*options.vintage ? 1.0f : 0.0f);
+
+        for (const auto& setting : options.settings)
+            if (auto outcome = applyParameterSetting (*processor, setting); outcome.failed())
+                return outcome;
+
+        return juce::Result::ok();
+    }
+
+    juce::Result cannotWrite (const juce::File& file, const juce::String& why)
+    {
+        return juce::Result::fail ("cannot write output '" + file.getFullPathName() + "': " + why);
+    }
+
+    juce::Result cannotRead (const juce::File& file, const juce::String& why)
+    {
+        return juce::Result::fail ("cannot read input '" + file.getFullPathName() + "': " + why);
+    }
 } // namespace
+
+bool isSameFile (const juce::File& a, const juce::File& b)
+{
+    struct stat sa
+    {
+    }, sb {};
+    if (stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && stat (b.getFullPathName().toRawUTF8(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return a == b;
+}
 
 juce::String describeAvailablePresets()
 {
@@ -161,72 +283,61 @@ juce::String describeAvailablePresets()
     return text;
 }
 
-juce::Result Renderer::render (const RenderOptions& options, RenderSummary& summary, const Progress& progress)
+juce::Result Renderer::render (const RenderOptions& options, const RenderJob& job, RenderSummary& summary, const Progress& progress)
 {
-    if (! options.input.existsAsFile())
-        return juce::Result::fail ("cannot read input '" + options.input.getFullPathName() + "': no such file");
+    if (! job.input.existsAsFile())
+        return cannotRead (job.input, "no such file");
 
-    auto reader = openAudioFile (options.input);
+    auto reader = openAudioFile (job.input);
     if (reader == nullptr)
-        return juce::Result::fail ("cannot read input '" + options.input.getFullPathName()
-                                   + "': not a readable WAV, AIFF or FLAC file");
+        return cannotRead (job.input, juce::String ("not an audio file this tool reads (") + readableFormats + ")");
 
     const auto fileChannels = (int) reader->numChannels;
     const auto sampleRate = reader->sampleRate;
     const auto length = reader->lengthInSamples;
-    if (fileChannels < 1 || sampleRate <= 0.0)
-        return juce::Result::fail ("cannot read input '" + options.input.getFullPathName() + "': it holds no audio");
 
-    HalcyonC480Processor processor;
+    if (isSameFile (job.input, job.output))
+        return cannotWrite (job.output, "it is the input; choose another name");
 
-    if (! processor.setBusesLayout (busesFor (options.layout, fileChannels)))
-        return juce::Result::fail ("the processor refused the requested channel layout");
+    ProcessorHandle processor;
+    if (auto outcome = makeProcessor (options, fileChannels, processor); outcome.failed())
+        return outcome;
 
-    if (options.preset.isNotEmpty())
-        if (auto result = applyPreset (processor, options.preset); result.failed())
-            return result;
-
-    if (options.vintage)
-        processor.getParameterTree().getParameter (ParamIDs::mode)->setValueNotifyingHost (*options.vintage ? 1.0f : 0.0f);
-
-    for (const auto& setting : options.settings)
-        if (auto result = applyParameterSetting (processor, setting); result.failed())
-            return result;
-
-    const auto outputFolder = options.output.getParentDirectory();
+    const auto outputFolder = job.output.getParentDirectory();
     if (! outputFolder.isDirectory())
-        return juce::Result::fail ("cannot write output '" + options.output.getFullPathName() + "': folder does not exist");
-    if (options.output.isDirectory())
-        return juce::Result::fail ("cannot write output '" + options.output.getFullPathName() + "': it is a folder");
+        return cannotWrite (job.output, "folder does not exist");
+    if (job.output.isDirectory())
+        return cannotWrite (job.output, "it is a folder");
+
+    const auto inputs = processor->getTotalNumInputChannels();
+    const auto outputs = processor->getTotalNumOutputChannels();
 
     // Written next to the target and renamed only once complete, so a failed
     // render never leaves half a file or destroys an existing one.
-    juce::TemporaryFile temporary (options.output);
-    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-    if (! stream->openedOk())
-        return juce::Result::fail ("cannot write output '" + options.output.getFullPathName() + "': "
-                                   + stream->getStatus().getErrorMessage());
-
-    const auto inputs = processor.getTotalNumInputChannels();
-    const auto outputs = processor.getTotalNumOutputChannels();
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) outputs, 32, {}, 0));
-    if (writer == nullptr)
-        return juce::Result::fail ("cannot write output '" + options.output.getFullPathName() + "': no WAV writer for this format");
-    stream.release(); // the writer owns it now
+    juce::TemporaryFile temporary (job.output);
+    SoundFileWriter writer (temporary.getFile(), job.format, sampleRate, outputs);
+    if (! writer.isOpen())
+        return cannotWrite (job.output, writer.getError());
 
     PlayingHead playHead;
-    processor.setPlayHead (&playHead);
-    processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
-    processor.prepareToPlay (sampleRate, options.blockSize);
+    processor->setPlayHead (&playHead);
+    processor->setRateAndBufferSizeDetails (sampleRate, options.blockSize);
+    processor->prepareToPlay (sampleRate, options.blockSize);
 
     juce::AudioBuffer<float> fileBlock (fileChannels, options.blockSize);
     juce::AudioBuffer<float> block (juce::jmax (inputs, outputs), options.blockSize);
     juce::MidiBuffer midi;
 
-    const bool meterShowsGainReduction = (int) processor.getParameterTree().getRawParameterValue (ParamIDs::meter)->load() == 0;
-    float inputPeak = 0.0f, outputPeak = 0.0f, deepestMeter = 1.0f;
+    const bool meterShowsGainReduction = (int) processor->getParameterTree().getRawParameterValue (ParamIDs::meter)->load() == 0;
+    const MeterBarCells meterBars (processor->getGraph().getModuleHost());
+    std::vector<float> reduction ((size_t) meterBars.size());
+
+    const auto columns = job.plot != juce::File() ? options.plotWidth : 1;
+    EnvelopeTrace inputTrace (columns, length), outputTrace (columns, length);
+    GainReductionTrace reductionTrace (columns, meterBars.size(), length);
+    LoudnessMeter inputLoudness (fileChannels, sampleRate), outputLoudness (outputs, sampleRate);
+
+    float inputPeak = 0.0f, outputPeak = 0.0f;
     std::chrono::duration<double> processingTime { 0.0 };
 
     for (juce::int64 position = 0; position < length; position += options.blockSize)
@@ -234,53 +345,80 @@ juce::Result Renderer::render (const RenderOptions& options, RenderSummary& summ
         const auto numSamples = (int) juce::jmin ((juce::int64) options.blockSize, length - position);
 
         if (! reader->read (&fileBlock, 0, numSamples, position, true, true))
-            return juce::Result::fail ("cannot read input '" + options.input.getFullPathName() + "': read error");
+            return cannotRead (job.input, "read error");
 
         for (int c = 0; c < fileChannels; ++c)
             inputPeak = juce::jmax (inputPeak, fileBlock.getMagnitude (c, 0, numSamples));
+        inputLoudness.add (fileBlock, numSamples);
+        inputTrace.add (fileBlock, fileChannels, numSamples, position);
 
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), block.getNumChannels(), numSamples);
         view.clear();
         mapInput (fileBlock, fileChannels, view, inputs, numSamples);
 
         const auto started = std::chrono::steady_clock::now();
-        processor.processBlock (view, midi);
+        processor->processBlock (view, midi);
         processingTime += std::chrono::steady_clock::now() - started;
         playHead.timeInSamples += numSamples;
 
-        deepestMeter = juce::jmin (deepestMeter, processor.getMeterValue());
+        meterBars.readReduction (reduction);
+        reductionTrace.add (reduction, numSamples, position);
+
         for (int c = 0; c < outputs; ++c)
             outputPeak = juce::jmax (outputPeak, view.getMagnitude (c, 0, numSamples));
+        outputLoudness.add (view, numSamples);
+        outputTrace.add (view, outputs, numSamples, position);
 
-        if (! writer->writeFromAudioSampleBuffer (view, 0, numSamples))
-            return juce::Result::fail ("cannot write output '" + options.output.getFullPathName() + "': write error (disk full?)");
+        if (! writer.write (view, numSamples))
+            return cannotWrite (job.output, "write error (disk full?)");
 
         if (progress)
             progress ((double) (position + numSamples) / (double) length);
     }
 
-    processor.releaseResources();
-    processor.setPlayHead (nullptr);
+    processor->releaseResources();
+    processor->setPlayHead (nullptr);
 
-    if (! writer->flush())
-        return juce::Result::fail ("cannot write output '" + options.output.getFullPathName() + "': write error (disk full?)");
-    writer.reset();
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("cannot write output '" + options.output.getFullPathName() + "': could not replace the file");
+    if (! writer.close())
+        return cannotWrite (job.output, "write error (disk full?)");
 
     summary.sampleRate = sampleRate;
     summary.lengthInSamples = length;
+    summary.fileChannels = fileChannels;
     summary.inputChannels = inputs;
     summary.outputChannels = outputs;
+    summary.inputFormat = reader->getFormatName();
+    summary.outputFormat = describe (job.format);
     summary.inputPeakDb = toDb (inputPeak);
     summary.outputPeakDb = toDb (outputPeak);
+    summary.inputLoudness = inputLoudness.figures();
+    summary.outputLoudness = outputLoudness.figures();
     if (meterShowsGainReduction)
-        summary.deepestGainReductionDb = juce::jmax (0.0f, 0.0f - toDb (deepestMeter)); // no "-0.0" when idle
+    {
+        GainReductionFigures figures;
+        for (int c = 0; c < reductionTrace.getNumChannels(); ++c)
+        {
+            figures.deepestDb.push_back (reductionTrace.getDeepest (c));
+            figures.meanDb.push_back (reductionTrace.getMean (c));
+        }
+        summary.gainReduction = figures;
+    }
     const auto seconds = (double) length / sampleRate;
     summary.realTimeFactor = processingTime.count() > 0.0 ? seconds / processingTime.count() : 0.0;
-    summary.parameterValues = describeParameters (processor);
-    summary.presetName = processor.getPresetManager().getCurrentPresetName();
+    summary.parameterValues = describeParameters (*processor);
+    summary.parameters = parameterValues (*processor);
+    summary.presetName = processor->getPresetManager().getCurrentPresetName();
+
+    if (job.plot != juce::File())
+    {
+        const RenderPlot plot { job.input.getFileName(), summary, inputTrace, outputTrace, meterShowsGainReduction ? &reductionTrace : nullptr, processor->getGuiState() };
+        if (auto outcome = plot.write (job.plot, options.plotWidth, options.plotHeight); outcome.failed())
+            return outcome;
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return cannotWrite (job.output, "could not replace the file");
+
     return juce::Result::ok();
 }
 } // namespace halcyon

@@ -2,8 +2,9 @@
 // or an audio file through the processor so that the needle and lamps move,
 // lets the editor's meter timer run, and writes a PNG of the window.
 
-#include "FlacReader.h"
 #include "ParameterSettings.h"
+#include "RenderPlot.h"
+#include "SoundFile.h"
 #include "XDisplay.h"
 #include "editor/HalcyonAudioProcessorEditor.h"
 #include "processor/HalcyonC480Processor.h"
@@ -36,7 +37,7 @@ const char* usage =
     "  --width W        window width in pixels, 600 to 2000 (default 1200)\n"
     "  --set ID=VALUE   set a parameter in its own units, e.g. --set INPUT=-10 (repeatable)\n"
     "  --tone DBFS      run 2 s of a 1 kHz sine with this peak level through the processor first\n"
-    "  --signal FILE    run an audio file (WAV, AIFF or FLAC) through the processor first\n"
+    "  --signal FILE    run an audio file (WAV, AIFF, FLAC, Ogg, Opus, MP3) through the processor first\n"
     "  --open WHAT      show the logo's menu, the about dialog or the update dialog\n"
     "  --announce V     show the window as if the update check had found version V\n"
     "Parameters: INPUT SLOPE RELEASE HPF OUTPUT MIX METER PAD OUTTRIM MODE\n";
@@ -168,7 +169,7 @@ juce::Result runSignal (HalcyonC480Processor& processor, const juce::File& file)
 {
     auto reader = halcyon::openAudioFile (file);
     if (reader == nullptr || reader->numChannels < 1 || reader->sampleRate <= 0.0)
-        return juce::Result::fail ("cannot read signal '" + file.getFullPathName() + "': not a readable WAV, AIFF or FLAC file");
+        return juce::Result::fail ("cannot read signal '" + file.getFullPathName() + "': not an audio file this tool reads (" + halcyon::readableFormats + ")");
 
     run (processor, reader->sampleRate, [&reader] (juce::AudioBuffer<float>& block, juce::int64 position)
          {
@@ -178,23 +179,6 @@ juce::Result runSignal (HalcyonC480Processor& processor, const juce::File& file)
              // A mono file feeds both channels; a wider one gives its first two.
              reader->read (&block, 0, block.getNumSamples(), position, true, reader->numChannels > 1);
              return true; });
-    return juce::Result::ok();
-}
-
-juce::Result writePng (const juce::Image& image, const juce::File& file)
-{
-    if (! file.getParentDirectory().isDirectory())
-        return juce::Result::fail ("cannot write '" + file.getFullPathName() + "': folder does not exist");
-
-    juce::TemporaryFile temporary (file);
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-        juce::PNGImageFormat png;
-        if (! stream.openedOk() || ! png.writeImageToStream (image, stream) || (stream.flush(), stream.getStatus().failed()))
-            return juce::Result::fail ("cannot write '" + file.getFullPathName() + "'");
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("cannot write '" + file.getFullPathName() + "': could not replace the file");
     return juce::Result::ok();
 }
 
@@ -252,7 +236,7 @@ juce::Result snapshot (const SnapshotOptions& options)
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
     editor.reset();
-    return writePng (image, options.output);
+    return halcyon::writePng (image, options.output);
 }
 } // namespace
 

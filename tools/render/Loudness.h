@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <memory>
+#include <optional>
+
+namespace halcyon
+{
+/** Loudness of a whole signal as EBU R128 measures it. */
+struct LoudnessFigures
+{
+    std::optional<double> integratedLufs; // empty for silence: no block passes the gates
+    double rangeLu = 0.0;
+    double truePeakDbtp = -std::numeric_limits<double>::infinity();
+
+    bool isSilent() const noexcept { return ! integratedLufs.has_value(); }
+};
+
+/** "-14.2 LUFS", or "-inf LUFS" for a value that is not finite. */
+juce::String formatDb (double db, const char* unit);
+
+/** "-14.2 LUFS, LRA 6.1 LU, -1.0 dBTP", or "silent". */
+juce::String describeLoudness (const LoudnessFigures& figures);
+
+/** Measures integrated loudness, loudness range and true peak (ITU-R BS.1770,
+    EBU R128) with libebur128. Channels 1 and 2 are left and right; in a file of
+    six, the fourth is the LFE and does not count. */
+class LoudnessMeter
+{
+public:
+    LoudnessMeter (int numChannels, double sampleRate);
+    ~LoudnessMeter();
+
+    /** Adds the first numSamples frames of the buffer's first numChannels channels. */
+    void add (const juce::AudioBuffer<float>& buffer, int numSamples);
+
+    LoudnessFigures figures() const;
+
+private:
+    struct State; // libebur128's, which cannot be declared ahead
+    std::unique_ptr<State> state;
+    int numChannels;
+    std::vector<float> interleaved;
+
+    JUCE_DECLARE_NON_COPYABLE (LoudnessMeter)
+};
+} // namespace halcyon

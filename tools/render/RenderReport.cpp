@@ -1,0 +1,189 @@
+#include "RenderReport.h"
+
+namespace halcyon
+{
+namespace
+{
+    /** "6.1 dB" for one channel; "6.1 dB (L 6.1, R 0.4)" for two. */
+    juce::String perChannelText (float deeper, const std::vector<float>& channels)
+    {
+        auto text = juce::String (deeper, 1) + " dB";
+        if (channels.size() == 2)
+            text << " (L " << juce::String (channels[0], 1) << ", R " << juce::String (channels[1], 1) << ")";
+        return text;
+    }
+
+    double secondsOf (const RenderSummary& s)
+    {
+        return s.sampleRate > 0.0 ? (double) s.lengthInSamples / s.sampleRate : 0.0;
+    }
+
+    /** A finite number, or null: JSON has no infinities. */
+    juce::var number (double v)
+    {
+        return std::isfinite (v) ? juce::var (v) : juce::var();
+    }
+
+    juce::var loudnessJson (const LoudnessFigures& f)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("silent", f.isSilent());
+        o->setProperty ("integratedLufs", f.integratedLufs ? number (*f.integratedLufs) : juce::var());
+        o->setProperty ("rangeLu", f.isSilent() ? juce::var() : number (f.rangeLu));
+        o->setProperty ("truePeakDbtp", number (f.truePeakDbtp));
+        return o;
+    }
+
+    juce::var arrayOf (const std::vector<float>& values)
+    {
+        juce::Array<juce::var> a;
+        for (auto v : values)
+            a.add (number (v));
+        return a;
+    }
+} // namespace
+
+juce::String describeRender (const JobOutcome& outcome)
+{
+    const auto& s = outcome.summary;
+    juce::String text;
+    text << "Rendered " << outcome.job.input.getFileName() << " -> " << outcome.job.output.getFileName() << "\n";
+    text << "  length          " << juce::String (secondsOf (s), 2) << " s at " << juce::String (std::lround (s.sampleRate)) << " Hz, "
+         << s.inputChannels << " in / " << s.outputChannels << " out channels\n";
+    text << "  formats         " << s.inputFormat << " -> " << s.outputFormat << "\n";
+    if (s.presetName.isNotEmpty())
+        text << "  preset          " << s.presetName << "\n";
+    text << "  settings        " << s.parameterValues.joinIntoString (", ") << "\n";
+    text << "  input peak      " << formatDb (s.inputPeakDb, "dBFS") << "\n";
+    text << "  output peak     " << formatDb (s.outputPeakDb, "dBFS") << "\n";
+    text << "  input loudness  " << describeLoudness (s.inputLoudness) << "\n";
+    text << "  output loudness " << describeLoudness (s.outputLoudness) << "\n";
+    if (s.gainReduction)
+    {
+        text << "  deepest GR      " << perChannelText (s.gainReduction->deepest(), s.gainReduction->deepestDb) << " (meter)\n";
+        text << "  mean GR         " << perChannelText (s.gainReduction->mean(), s.gainReduction->meanDb) << "\n";
+    }
+    else
+    {
+        text << "  deepest GR      n/a (the meter shows output level)\n";
+    }
+    text << "  real-time factor " << juce::String (std::lround (s.realTimeFactor)) << "x\n";
+    return text;
+}
+
+juce::String describeRenderLine (const JobOutcome& outcome)
+{
+    const auto name = outcome.job.input.getFileName();
+    if (! outcome.succeeded())
+        return "FAILED " + name + ": " + outcome.error;
+
+    const auto& s = outcome.summary;
+    juce::String line;
+    line << "ok " << name << " -> " << outcome.job.output.getFileName() << "  " << juce::String (secondsOf (s), 1) << " s, "
+         << s.inputFormat << " -> " << s.outputFormat << "  in " << describeLoudness (s.inputLoudness)
+         << "  out " << describeLoudness (s.outputLoudness);
+    if (s.gainReduction)
+        line << "  GR deepest " << juce::String (s.gainReduction->deepest(), 1) << " dB, mean " << juce::String (s.gainReduction->mean(), 1) << " dB";
+    line << "  " << juce::String (std::lround (s.realTimeFactor)) << "x";
+    return line;
+}
+
+juce::String describeTotals (const std::vector<JobOutcome>& outcomes, double wallSeconds)
+{
+    int failed = 0;
+    double audio = 0.0;
+    for (const auto& o : outcomes)
+    {
+        failed += o.succeeded() ? 0 : 1;
+        audio += o.succeeded() ? secondsOf (o.summary) : 0.0;
+    }
+
+    juce::String line;
+    line << (int) outcomes.size() << (outcomes.size() == 1 ? " file: " : " files: ") << (int) outcomes.size() - failed << " rendered, "
+         << failed << " failed; " << juce::String (audio, 1) << " s of audio in " << juce::String (wallSeconds, 1) << " s";
+    return line;
+}
+
+juce::var reportAsJson (const std::vector<JobOutcome>& outcomes, double wallSeconds)
+{
+    juce::Array<juce::var> files;
+    int failed = 0;
+    for (const auto& o : outcomes)
+    {
+        auto* f = new juce::DynamicObject();
+        f->setProperty ("input", o.job.input.getFullPathName());
+        f->setProperty ("output", o.job.output.getFullPathName());
+        f->setProperty ("ok", o.succeeded());
+        if (! o.succeeded())
+        {
+            ++failed;
+            f->setProperty ("error", o.error);
+            files.add (f);
+            continue;
+        }
+
+        const auto& s = o.summary;
+        if (o.job.plot != juce::File())
+            f->setProperty ("plot", o.job.plot.getFullPathName());
+        f->setProperty ("inputFormat", s.inputFormat);
+        f->setProperty ("outputFormat", s.outputFormat);
+        f->setProperty ("sampleRate", s.sampleRate);
+        f->setProperty ("seconds", secondsOf (s));
+        f->setProperty ("inputChannels", s.inputChannels);
+        f->setProperty ("outputChannels", s.outputChannels);
+        f->setProperty ("preset", s.presetName.isNotEmpty() ? juce::var (s.presetName) : juce::var());
+
+        auto* settings = new juce::DynamicObject();
+        for (const auto& [id, value] : s.parameters)
+            settings->setProperty (id, value);
+        f->setProperty ("settings", settings);
+
+        auto* peaks = new juce::DynamicObject();
+        peaks->setProperty ("inputDbfs", number (s.inputPeakDb));
+        peaks->setProperty ("outputDbfs", number (s.outputPeakDb));
+        f->setProperty ("peak", peaks);
+
+        auto* loudness = new juce::DynamicObject();
+        loudness->setProperty ("input", loudnessJson (s.inputLoudness));
+        loudness->setProperty ("output", loudnessJson (s.outputLoudness));
+        f->setProperty ("loudness", loudness);
+
+        if (s.gainReduction)
+        {
+            auto* gr = new juce::DynamicObject();
+            gr->setProperty ("deepestDb", number (s.gainReduction->deepest()));
+            gr->setProperty ("meanDb", number (s.gainReduction->mean()));
+            gr->setProperty ("deepestDbPerChannel", arrayOf (s.gainReduction->deepestDb));
+            gr->setProperty ("meanDbPerChannel", arrayOf (s.gainReduction->meanDb));
+            f->setProperty ("gainReduction", gr);
+        }
+        else
+        {
+            f->setProperty ("gainReduction", juce::var()); // the meter showed output level
+        }
+        f->setProperty ("realTimeFactor", number (s.realTimeFactor));
+        files.add (f);
+    }
+
+    auto* totals = new juce::DynamicObject();
+    totals->setProperty ("files", (int) outcomes.size());
+    totals->setProperty ("failed", failed);
+    totals->setProperty ("wallSeconds", wallSeconds);
+
+    auto* report = new juce::DynamicObject();
+    report->setProperty ("files", files);
+    report->setProperty ("totals", totals);
+    return report;
+}
+
+juce::Result writeJsonReport (const juce::var& report, const juce::File& file)
+{
+    if (! file.getParentDirectory().isDirectory())
+        return juce::Result::fail ("cannot write '" + file.getFullPathName() + "': folder does not exist");
+
+    juce::TemporaryFile temporary (file);
+    if (! temporary.getFile().replaceWithText (juce::JSON::toString (report) + "\n") || ! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("cannot write '" + file.getFullPathName() + "'");
+    return juce::Result::ok();
+}
+} // namespace halcyon

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Batch.h"
+
+namespace halcyon
+{
+/** The single-file form's summary: one figure per line. */
+juce::String describeRender (const JobOutcome& outcome);
+
+/** One line for a file of a batch: its figures, or why it failed. */
+juce::String describeRenderLine (const JobOutcome& outcome);
+
+/** The batch's last line: how many files, how many failed, how much audio in how long. */
+juce::String describeTotals (const std::vector<JobOutcome>& outcomes, double wallSeconds);
+
+/** Every file's settings, preset, peaks, loudness, gain reduction, speed or error, for scripts. */
+juce::var reportAsJson (const std::vector<JobOutcome>& outcomes, double wallSeconds);
+
+/** Writes the JSON report through a temporary file. */
+juce::Result writeJsonReport (const juce::var& report, const juce::File& file);
+} // namespace halcyon
