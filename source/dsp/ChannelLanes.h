@@ -2,11 +2,12 @@
 
 // The lane types one channel's chain is written for: float runs one channel, ChannelPair runs
 // the two channels of the stereo module side by side in one SSE2 register (plain floats on other
-// architectures). Every operation is the same IEEE single-precision operation in each lane, so
+// architectures), and WetDryLanes pairs each with the lanes that run its wet and dry chains together. Every operation is the same IEEE single-precision operation in each lane, so
 // a lane computes bit for bit what the scalar chain computes for its channel.
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #if (defined(__SSE2__) || defined(_M_X64)) && ! defined(HALCYON_NO_SIMD) // HALCYON_NO_SIMD builds the scalar code
 #include <emmintrin.h>
@@ -38,145 +39,192 @@ inline float asFloat (int a) noexcept { return static_cast<float> (a); }
 
 //==============================================================================
 #if HALCYON_LANES_SSE2
-/** Two channels' values in the low two lanes of an SSE2 register. Comparisons give masks
-    (all-ones lanes) of the same type. */
-struct ChannelPair
+/** N float lanes (2 or 4) of one SSE2 register: two channels side by side, or the wet and dry
+    chains of two channels. Comparisons give masks (all-ones lanes) of the same type. With N = 2
+    the upper lanes are zero after a load. */
+template <int N>
+struct LaneVector
 {
+    static_assert (N == 2 || N == 4, "an SSE2 register holds 2 or 4 of these lanes");
     __m128 v;
 
-    ChannelPair() noexcept
+    LaneVector() noexcept
         : v (_mm_setzero_ps())
     {
     }
-    ChannelPair (float x) noexcept
+    LaneVector (float x) noexcept
         : v (_mm_set1_ps (x))
     {
     }
-    explicit ChannelPair (__m128 x) noexcept
+    explicit LaneVector (__m128 x) noexcept
         : v (x)
     {
     }
 
-    static ChannelPair load (const float* p) noexcept { return ChannelPair (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)))); }
-    void store (float* p) const noexcept { _mm_store_sd (reinterpret_cast<double*> (p), _mm_castps_pd (v)); }
-    float lane (int i) const noexcept { return _mm_cvtss_f32 (i == 0 ? v : _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
+    // Pairs move as 64-bit integers: defined for any memory, unlike _mm_load_sd on float
+    // arrays, which GCC implements as a double dereference (a strict-aliasing violation once inlined).
+    static LaneVector load (const float* p) noexcept
+    {
+        if constexpr (N == 2)
+            return LaneVector (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))));
+        else
+            return LaneVector (_mm_loadu_ps (p));
+    }
+    void store (float* p) const noexcept
+    {
+        if constexpr (N == 2)
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (v));
+        else
+            _mm_storeu_ps (p, v);
+    }
+    float lane (int i) const noexcept
+    {
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, v);
+        return i == 0 ? _mm_cvtss_f32 (v) : lanes[i];
+    }
 
-    friend ChannelPair operator+ (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_add_ps (a.v, b.v)); }
-    friend ChannelPair operator- (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_sub_ps (a.v, b.v)); }
-    friend ChannelPair operator* (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_mul_ps (a.v, b.v)); }
-    friend ChannelPair operator/ (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_div_ps (a.v, b.v)); }
+    friend LaneVector operator+ (LaneVector a, LaneVector b) noexcept { return LaneVector (_mm_add_ps (a.v, b.v)); }
+    friend LaneVector operator- (LaneVector a, LaneVector b) noexcept { return LaneVector (_mm_sub_ps (a.v, b.v)); }
+    friend LaneVector operator* (LaneVector a, LaneVector b) noexcept { return LaneVector (_mm_mul_ps (a.v, b.v)); }
+    friend LaneVector operator/ (LaneVector a, LaneVector b) noexcept { return LaneVector (_mm_div_ps (a.v, b.v)); }
+
+    friend LaneVector isGreater (LaneVector a, LaneVector b) noexcept { return LaneVector (_mm_cmpgt_ps (a.v, b.v)); }
+    friend LaneVector isGreaterOrEqual (LaneVector a, LaneVector b) noexcept { return LaneVector (_mm_cmpge_ps (a.v, b.v)); }
+    friend LaneVector isLessOrEqual (LaneVector a, LaneVector b) noexcept { return LaneVector (_mm_cmple_ps (a.v, b.v)); }
+    friend LaneVector either (LaneVector a, LaneVector b) noexcept { return LaneVector (_mm_or_ps (a.v, b.v)); }
+    friend LaneVector choose (LaneVector mask, LaneVector a, LaneVector b) noexcept { return LaneVector (_mm_or_ps (_mm_and_ps (mask.v, a.v), _mm_andnot_ps (mask.v, b.v))); }
+    // std::min (a, b) is (b < a ? b : a) and minps (x, y) is (x < y ? x : y): the operands swap so
+    // that ties (+0 and -0) resolve as std::min and std::max resolve them
+    friend LaneVector minOf (LaneVector a, LaneVector b) noexcept { return LaneVector (_mm_min_ps (b.v, a.v)); }
+    friend LaneVector maxOf (LaneVector a, LaneVector b) noexcept { return LaneVector (_mm_max_ps (b.v, a.v)); }
+    friend LaneVector absOf (LaneVector a) noexcept { return LaneVector (_mm_andnot_ps (_mm_set1_ps (-0.0f), a.v)); }
+    friend LaneVector sqrtOf (LaneVector a) noexcept { return LaneVector (_mm_sqrt_ps (a.v)); }
+    friend LaneVector asFloat (LaneVector a) noexcept { return a; }
+
+    /** floor, exactly: truncation, minus 1 where that rounded up; values of 2^23 and beyond are
+        integers already. */
+    friend LaneVector floorOf (LaneVector a) noexcept
+    {
+        const __m128 truncated = _mm_cvtepi32_ps (_mm_cvttps_epi32 (a.v));
+        const __m128 floored = _mm_sub_ps (truncated, _mm_and_ps (_mm_cmpgt_ps (truncated, a.v), _mm_set1_ps (1.0f)));
+        const LaneVector integral (_mm_cmpge_ps (absOf (a).v, _mm_set1_ps (8388608.0f)));
+        return choose (integral, a, LaneVector (floored));
+    }
 };
-
-inline ChannelPair isGreater (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_cmpgt_ps (a.v, b.v)); }
-inline ChannelPair isGreaterOrEqual (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_cmpge_ps (a.v, b.v)); }
-inline ChannelPair isLessOrEqual (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_cmple_ps (a.v, b.v)); }
-inline ChannelPair either (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_or_ps (a.v, b.v)); }
-inline ChannelPair choose (ChannelPair mask, ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_or_ps (_mm_and_ps (mask.v, a.v), _mm_andnot_ps (mask.v, b.v))); }
-// std::min (a, b) is (b < a ? b : a) and minps (x, y) is (x < y ? x : y): the operands swap so
-// that ties (+0 and -0) resolve as std::min and std::max resolve them
-inline ChannelPair minOf (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_min_ps (b.v, a.v)); }
-inline ChannelPair maxOf (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_max_ps (b.v, a.v)); }
-inline ChannelPair absOf (ChannelPair a) noexcept { return ChannelPair (_mm_andnot_ps (_mm_set1_ps (-0.0f), a.v)); }
-inline ChannelPair sqrtOf (ChannelPair a) noexcept { return ChannelPair (_mm_sqrt_ps (a.v)); }
-inline ChannelPair asFloat (ChannelPair a) noexcept { return a; }
-
-/** floor, exactly: truncation, minus 1 where that rounded up; values of 2^23 and beyond are
-    integers already. */
-inline ChannelPair floorOf (ChannelPair a) noexcept
-{
-    const __m128 truncated = _mm_cvtepi32_ps (_mm_cvttps_epi32 (a.v));
-    const __m128 floored = _mm_sub_ps (truncated, _mm_and_ps (_mm_cmpgt_ps (truncated, a.v), _mm_set1_ps (1.0f)));
-    const ChannelPair integral (_mm_cmpge_ps (absOf (a).v, _mm_set1_ps (8388608.0f)));
-    return choose (integral, a, ChannelPair (floored));
-}
 #else
-/** Two channels' values side by side. */
-struct ChannelPair
+/** N float lanes side by side. Masks are 1 or 0 per lane. */
+template <int N>
+struct LaneVector
 {
-    float v[2];
+    float v[N];
 
-    ChannelPair() noexcept
-        : v { 0.0f, 0.0f }
+    LaneVector() noexcept
+        : LaneVector (0.0f)
     {
     }
-    ChannelPair (float x) noexcept
-        : v { x, x }
+    LaneVector (float x) noexcept
     {
-    }
-    ChannelPair (float a, float b) noexcept
-        : v { a, b }
-    {
+        for (auto& lane : v)
+            lane = x;
     }
 
-    static ChannelPair load (const float* p) noexcept { return { p[0], p[1] }; }
-    void store (float* p) const noexcept { p[0] = v[0], p[1] = v[1]; }
+    static LaneVector load (const float* p) noexcept
+    {
+        LaneVector r;
+        std::copy (p, p + N, r.v);
+        return r;
+    }
+    void store (float* p) const noexcept { std::copy (v, v + N, p); }
     float lane (int i) const noexcept { return v[i]; }
 
     template <typename Op>
-    static ChannelPair map (ChannelPair a, ChannelPair b, Op op) noexcept
+    static LaneVector map (LaneVector a, LaneVector b, Op op) noexcept
     {
-        return { op (a.v[0], b.v[0]), op (a.v[1], b.v[1]) };
+        LaneVector r;
+        for (int i = 0; i < N; ++i)
+            r.v[i] = op (a.v[i], b.v[i]);
+        return r;
     }
 
-    friend ChannelPair operator+ (ChannelPair a, ChannelPair b) noexcept
+    template <typename Op>
+    static LaneVector map (LaneVector a, Op op) noexcept
+    {
+        return map (a, a, [op] (float x, float)
+                    { return op (x); });
+    }
+
+    static LaneVector mask (LaneVector a, LaneVector b, bool (*test) (float, float)) noexcept
+    {
+        return map (a, b, [test] (float x, float y)
+                    { return test (x, y) ? 1.0f : 0.0f; });
+    }
+
+    friend LaneVector operator+ (LaneVector a, LaneVector b) noexcept { return map (a, b, std::plus<float>()); }
+    friend LaneVector operator- (LaneVector a, LaneVector b) noexcept { return map (a, b, std::minus<float>()); }
+    friend LaneVector operator* (LaneVector a, LaneVector b) noexcept { return map (a, b, std::multiplies<float>()); }
+    friend LaneVector operator/ (LaneVector a, LaneVector b) noexcept { return map (a, b, std::divides<float>()); }
+
+    friend LaneVector isGreater (LaneVector a, LaneVector b) noexcept
+    {
+        return mask (a, b, [] (float x, float y)
+                     { return x > y; });
+    }
+    friend LaneVector isGreaterOrEqual (LaneVector a, LaneVector b) noexcept
+    {
+        return mask (a, b, [] (float x, float y)
+                     { return x >= y; });
+    }
+    friend LaneVector isLessOrEqual (LaneVector a, LaneVector b) noexcept
+    {
+        return mask (a, b, [] (float x, float y)
+                     { return x <= y; });
+    }
+    friend LaneVector either (LaneVector a, LaneVector b) noexcept
+    {
+        return mask (a, b, [] (float x, float y)
+                     { return x != 0.0f || y != 0.0f; });
+    }
+    friend LaneVector choose (LaneVector m, LaneVector a, LaneVector b) noexcept
+    {
+        LaneVector r;
+        for (int i = 0; i < N; ++i)
+            r.v[i] = m.v[i] != 0.0f ? a.v[i] : b.v[i];
+        return r;
+    }
+    friend LaneVector minOf (LaneVector a, LaneVector b) noexcept
     {
         return map (a, b, [] (float x, float y)
-                    { return x + y; });
+                    { return std::min (x, y); });
     }
-    friend ChannelPair operator- (ChannelPair a, ChannelPair b) noexcept
+    friend LaneVector maxOf (LaneVector a, LaneVector b) noexcept
     {
         return map (a, b, [] (float x, float y)
-                    { return x - y; });
+                    { return std::max (x, y); });
     }
-    friend ChannelPair operator* (ChannelPair a, ChannelPair b) noexcept
+    friend LaneVector absOf (LaneVector a) noexcept
     {
-        return map (a, b, [] (float x, float y)
-                    { return x * y; });
+        return map (a, [] (float x)
+                    { return std::fabs (x); });
     }
-    friend ChannelPair operator/ (ChannelPair a, ChannelPair b) noexcept
+    friend LaneVector sqrtOf (LaneVector a) noexcept
     {
-        return map (a, b, [] (float x, float y)
-                    { return x / y; });
+        return map (a, [] (float x)
+                    { return std::sqrt (x); });
     }
+    friend LaneVector floorOf (LaneVector a) noexcept
+    {
+        return map (a, [] (float x)
+                    { return std::floor (x); });
+    }
+    friend LaneVector asFloat (LaneVector a) noexcept { return a; }
 };
-
-/** Masks are 1 or 0 per lane. */
-inline ChannelPair isGreater (ChannelPair a, ChannelPair b) noexcept
-{
-    return ChannelPair::map (a, b, [] (float x, float y)
-                             { return x > y ? 1.0f : 0.0f; });
-}
-inline ChannelPair isGreaterOrEqual (ChannelPair a, ChannelPair b) noexcept
-{
-    return ChannelPair::map (a, b, [] (float x, float y)
-                             { return x >= y ? 1.0f : 0.0f; });
-}
-inline ChannelPair isLessOrEqual (ChannelPair a, ChannelPair b) noexcept
-{
-    return ChannelPair::map (a, b, [] (float x, float y)
-                             { return x <= y ? 1.0f : 0.0f; });
-}
-inline ChannelPair either (ChannelPair a, ChannelPair b) noexcept
-{
-    return ChannelPair::map (a, b, [] (float x, float y)
-                             { return x != 0.0f || y != 0.0f ? 1.0f : 0.0f; });
-}
-inline ChannelPair choose (ChannelPair mask, ChannelPair a, ChannelPair b) noexcept { return { mask.v[0] != 0.0f ? a.v[0] : b.v[0], mask.v[1] != 0.0f ? a.v[1] : b.v[1] }; }
-inline ChannelPair minOf (ChannelPair a, ChannelPair b) noexcept
-{
-    return ChannelPair::map (a, b, [] (float x, float y)
-                             { return std::min (x, y); });
-}
-inline ChannelPair maxOf (ChannelPair a, ChannelPair b) noexcept
-{
-    return ChannelPair::map (a, b, [] (float x, float y)
-                             { return std::max (x, y); });
-}
-inline ChannelPair absOf (ChannelPair a) noexcept { return { std::fabs (a.v[0]), std::fabs (a.v[1]) }; }
-inline ChannelPair sqrtOf (ChannelPair a) noexcept { return { std::sqrt (a.v[0]), std::sqrt (a.v[1]) }; }
-inline ChannelPair floorOf (ChannelPair a) noexcept { return { std::floor (a.v[0]), std::floor (a.v[1]) }; }
-inline ChannelPair asFloat (ChannelPair a) noexcept { return a; }
 #endif
+
+/** The two channels of the stereo module side by side. */
+using ChannelPair = LaneVector<2>;
+/** The wet and the dry chain of both channels: wet 0, wet 1, dry 0, dry 1. */
+using ChannelQuad = LaneVector<4>;
 
 //==============================================================================
 /** How many channels a lane type carries, and its loads and stores from interleaved arrays. */
@@ -192,12 +240,65 @@ struct LaneTraits<float>
     static float lane (float x, int) noexcept { return x; }
 };
 
-template <>
-struct LaneTraits<ChannelPair>
+template <int N>
+struct LaneTraits<LaneVector<N>>
 {
-    static constexpr int count = 2;
-    static ChannelPair load (const float* p) noexcept { return ChannelPair::load (p); }
-    static void store (float* p, ChannelPair x) noexcept { x.store (p); }
-    static float lane (ChannelPair x, int i) noexcept { return x.lane (i); }
+    static constexpr int count = N;
+    static LaneVector<N> load (const float* p) noexcept { return LaneVector<N>::load (p); }
+    static void store (float* p, LaneVector<N> x) noexcept { x.store (p); }
+    static float lane (LaneVector<N> x, int i) noexcept { return x.lane (i); }
+};
+
+//==============================================================================
+/** The lanes that carry a channel's wet and dry chains side by side, for a channel lane type V:
+    the filters both chains share (same coefficients, same formulas) then run as one. */
+template <typename V>
+struct WetDryLanes;
+
+template <>
+struct WetDryLanes<float>
+{
+    using type = ChannelPair;
+#if HALCYON_LANES_SSE2
+    static ChannelPair combine (float wet, float dry) noexcept
+    {
+        return ChannelPair (_mm_unpacklo_ps (_mm_set_ss (wet), _mm_set_ss (dry)));
+    }
+    static float wetOf (ChannelPair x) noexcept { return _mm_cvtss_f32 (x.v); }
+    static float dryOf (ChannelPair x) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (x.v, x.v, _MM_SHUFFLE (1, 1, 1, 1))); }
+#else
+    static ChannelPair combine (float wet, float dry) noexcept
+    {
+        ChannelPair r;
+        r.v[0] = wet, r.v[1] = dry;
+        return r;
+    }
+    static float wetOf (ChannelPair x) noexcept { return x.v[0]; }
+    static float dryOf (ChannelPair x) noexcept { return x.v[1]; }
+#endif
+};
+
+template <>
+struct WetDryLanes<ChannelPair>
+{
+    using type = ChannelQuad;
+#if HALCYON_LANES_SSE2
+    static ChannelQuad combine (ChannelPair wet, ChannelPair dry) noexcept
+    {
+        return ChannelQuad (_mm_movelh_ps (wet.v, dry.v));
+    }
+    // the upper lanes of a pair are kept zero
+    static ChannelPair wetOf (ChannelQuad x) noexcept { return ChannelPair (_mm_movelh_ps (x.v, _mm_setzero_ps())); }
+    static ChannelPair dryOf (ChannelQuad x) noexcept { return ChannelPair (_mm_movehl_ps (_mm_setzero_ps(), x.v)); }
+#else
+    static ChannelQuad combine (ChannelPair wet, ChannelPair dry) noexcept
+    {
+        ChannelQuad r;
+        r.v[0] = wet.v[0], r.v[1] = wet.v[1], r.v[2] = dry.v[0], r.v[3] = dry.v[1];
+        return r;
+    }
+    static ChannelPair wetOf (ChannelQuad x) noexcept { return ChannelPair::load (x.v); }
+    static ChannelPair dryOf (ChannelQuad x) noexcept { return ChannelPair::load (x.v + 2); }
+#endif
 };
 } // namespace halcyon::dsp

@@ -347,6 +347,8 @@ struct ChannelChainOf
 {
     using Lanes = LaneTraits<V>;
     static constexpr int lanes = Lanes::count;
+    using WetDry = WetDryLanes<V>;
+    using W = typename WetDry::type;
 
     // threshold lamp (the gate is 0 or 1, exact in float lanes)
     PeakHolder<V, V> thresholdHold;
@@ -355,9 +357,8 @@ struct ChannelChainOf
     V fastEnvelope = 0.0f;
     SwitchingOnePoleOf<V> arEnvelope;
     V smoothedGainDb = 0.0f;
-    // wet chain
-    SvfSectionOf<V> boostBell, wetPreShelf, wetPostShelf, wetTrans1, wetTrans2;
-    DcBlockerChain<8, V> wetDc;
+    // wet chain; the filters it shares with the dry chain are below
+    SvfSectionOf<V> boostBell;
     // output-level meters
     struct Weighting
     {
@@ -375,9 +376,10 @@ struct ChannelChainOf
     SwitchingOnePoleOf<V> meterBar;
     PeakHolder<V, V> overloadHold;
     V overload = 0.0f;
-    // dry chain
-    SvfSectionOf<V> dryPreShelf, dryPostShelf, dryTrans1, dryTrans2;
-    DcBlockerChain<8, V> dryDc;
+    // The shelves, transient bells and DC blockers of the wet and the dry chain: the same
+    // filters with the same coefficients, so the two run side by side in the lanes of W.
+    SvfSectionOf<W> preShelf, postShelf, trans1, trans2;
+    DcBlockerChain<8, W> dc;
 
     void clear() noexcept
     {
@@ -433,15 +435,16 @@ struct ChannelChainOf
     {
         blockmath::applyInPlace<blockmath::Exp10> (w.gain, count * lanes);
 
-        // gain, 2 kHz bell, output level, pre-shelf; the gain-reduction meter
+        // gain, 2 kHz bell, output level, the pre-shelves; the gain-reduction meter
         for (int n = 0; n < count; ++n)
         {
             const auto& s = values[n];
             const V compressed = at (w.scaledInput, n) * at (w.gain, n);
             const V boosted = boostBell.bell (compressed, s.boost) * s.inCalUndo;
             const V levelled = boosted * s.outputGain;
-            const V emphasised = wetPreShelf.highShelf (levelled, b.preShelf);
-            put (w.wet, n, b.driveGain * emphasised + s.bias);
+            const W emphasised = preShelf.highShelf (WetDry::combine (levelled, at (x, n)), b.preShelf);
+            put (w.wet, n, b.driveGain * WetDry::wetOf (emphasised) + s.bias);
+            put (w.dry, n, WetDry::dryOf (emphasised));
 
             // |10^((20 log10 G + GRCAL_s) / 20)|, by the identity 10^((20 log10 G + c) / 20) = G 10^(c / 20)
             const V hv = absOf (grHold.process (absOf (at (w.grCurve, n) * s.grCalGain), k.hold1));
@@ -451,29 +454,27 @@ struct ChannelChainOf
 
         blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
 
-        // saturator offset, post-shelf, first transient bell, clip range; the dry shelves
+        // saturator offset, the post-shelves, the first transient bells, the wet clip range
+        // (the dry chain has no gain stage, no saturator and no clipper)
         for (int n = 0; n < count; ++n)
         {
             const auto& s = values[n];
             const V saturated = at (w.wet, n) - s.tanhBias;
-            const V restored = wetPostShelf.highShelf (b.driveInverse * saturated, b.postShelf);
-            const V bell1 = wetTrans1.bell (restored, s.trans1);
-            put (w.wet, n, minOf (1.0f, maxOf (-1.0f, bell1)));
-
-            // the dry chain: the same linear filters as the wet chain, no gain stage, no
-            // saturator, no clipper (spread over the passes to fill their filters' wait)
-            put (w.dry, n, dryPostShelf.highShelf (dryPreShelf.highShelf (at (x, n), b.preShelf), b.postShelf));
+            const W restored = postShelf.highShelf (WetDry::combine (b.driveInverse * saturated, at (w.dry, n)), b.postShelf);
+            const W bell1 = trans1.bell (restored, s.trans1);
+            put (w.wet, n, minOf (1.0f, maxOf (-1.0f, WetDry::wetOf (bell1))));
+            put (w.dry, n, WetDry::dryOf (bell1));
         }
 
         blockmath::applyInPlace<blockmath::Sin> (w.wet, count * lanes);
 
-        // second transient bell, DC blockers; the rest of the dry chain
+        // the second transient bells and the DC blockers
         for (int n = 0; n < count; ++n)
         {
             const auto& s = values[n];
-            put (w.wet, n, wetDc.process (wetTrans2.bell (at (w.wet, n), s.trans2), k.dcPole, k.dcGain));
-            const V belled = dryTrans2.bell (dryTrans1.bell (at (w.dry, n), s.trans1), s.trans2);
-            put (w.dry, n, dryDc.process (belled, k.dcPole, k.dcGain));
+            const W blocked = dc.process (trans2.bell (WetDry::combine (at (w.wet, n), at (w.dry, n)), s.trans2), k.dcPole, k.dcGain);
+            put (w.wet, n, WetDry::wetOf (blocked));
+            put (w.dry, n, WetDry::dryOf (blocked));
         }
 
         blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
