@@ -6,6 +6,13 @@ file(GLOB_RECURSE HALCYON_CORE_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/source/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/source/*.h")
 
+# The block math compiled for AVX2, chosen at run time on CPUs that have it.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+    set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/BlockMathWide.cpp" PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma")
+else()
+    list(FILTER HALCYON_CORE_SOURCES EXCLUDE REGEX "/BlockMathWide\\.cpp$")
+endif()
+
 add_library(halcyon_core STATIC ${HALCYON_CORE_SOURCES})
 target_include_directories(halcyon_core PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
 target_link_libraries(halcyon_core

@@ -6,7 +6,9 @@
 // relative (bounds given at each function), so the double result lies within 2e-12 of the true
 // value and its rounding to float is at most 1 ULP away from the exact result, as good as the
 // C library's functions. SSE2 (baseline x86-64) runs two doubles per instruction; elsewhere the
-// same code runs on plain doubles.
+// same code runs on plain doubles. On a CPU with AVX2, applyInPlace hands the arrays to the same
+// code compiled for four doubles per instruction (BlockMathWide.cpp): the very same IEEE
+// operations (no fused multiply-adds), so both give the same bits.
 
 #include <cmath>
 #include <cstddef>
@@ -19,196 +21,297 @@
 #define HALCYON_BLOCKMATH_SSE2 0
 #endif
 
+#if HALCYON_BLOCKMATH_SSE2 && defined(__AVX2__) // only BlockMathWide.cpp is compiled for AVX2
+#include <immintrin.h>
+#define HALCYON_BLOCKMATH_AVX2 1
+#define HALCYON_BLOCKMATH_VARIANT avx2
+#else
+#define HALCYON_BLOCKMATH_AVX2 0
+#define HALCYON_BLOCKMATH_VARIANT baseline
+#endif
+
+#include "dsp/BlockMathWide.h"
+
 namespace halcyon::dsp::blockmath
 {
-#if HALCYON_BLOCKMATH_SSE2
-/** Two doubles in one SSE2 register. Comparisons give all-ones lanes as a mask. */
-struct Lanes
+// Each instruction set's code lives in a namespace of its own, so that the linker can never
+// take one variant of an inline function for the other.
+inline namespace HALCYON_BLOCKMATH_VARIANT
 {
-    __m128d v;
-
-    Lanes (double d) noexcept
-        : v (_mm_set1_pd (d))
+#if HALCYON_BLOCKMATH_AVX2
+    /** Four doubles in one AVX2 register. Comparisons give all-ones lanes as a mask. */
+    struct Lanes
     {
-    }
-    explicit Lanes (__m128d x) noexcept
-        : v (x)
+        __m256d v;
+
+        Lanes (double d) noexcept
+            : v (_mm256_set1_pd (d))
+        {
+        }
+        explicit Lanes (__m256d x) noexcept
+            : v (x)
+        {
+        }
+
+        friend Lanes operator+ (Lanes a, Lanes b) noexcept { return Lanes (_mm256_add_pd (a.v, b.v)); }
+        friend Lanes operator- (Lanes a, Lanes b) noexcept { return Lanes (_mm256_sub_pd (a.v, b.v)); }
+        friend Lanes operator* (Lanes a, Lanes b) noexcept { return Lanes (_mm256_mul_pd (a.v, b.v)); }
+        friend Lanes operator/ (Lanes a, Lanes b) noexcept { return Lanes (_mm256_div_pd (a.v, b.v)); }
+    };
+
+    inline Lanes lessThan (Lanes a, Lanes b) noexcept { return Lanes (_mm256_cmp_pd (a.v, b.v, _CMP_LT_OQ)); }
+    inline Lanes select (Lanes mask, Lanes a, Lanes b) noexcept { return Lanes (_mm256_blendv_pd (b.v, a.v, mask.v)); }
+    inline Lanes minOf (Lanes a, Lanes b) noexcept { return Lanes (_mm256_min_pd (a.v, b.v)); }
+    inline Lanes maxOf (Lanes a, Lanes b) noexcept { return Lanes (_mm256_max_pd (a.v, b.v)); }
+    inline Lanes absOf (Lanes a) noexcept { return Lanes (_mm256_andnot_pd (_mm256_set1_pd (-0.0), a.v)); }
+
+    inline Lanes withSignOf (Lanes magnitude, Lanes sign) noexcept
     {
+        const __m256d signBit = _mm256_set1_pd (-0.0);
+        return Lanes (_mm256_or_pd (_mm256_and_pd (sign.v, signBit), _mm256_andnot_pd (signBit, magnitude.v)));
     }
 
-    friend Lanes operator+ (Lanes a, Lanes b) noexcept { return Lanes (_mm_add_pd (a.v, b.v)); }
-    friend Lanes operator- (Lanes a, Lanes b) noexcept { return Lanes (_mm_sub_pd (a.v, b.v)); }
-    friend Lanes operator* (Lanes a, Lanes b) noexcept { return Lanes (_mm_mul_pd (a.v, b.v)); }
-    friend Lanes operator/ (Lanes a, Lanes b) noexcept { return Lanes (_mm_div_pd (a.v, b.v)); }
-};
+    /** The nearest integer (ties to even), |x| < 2^31, through int32 as the SSE2 code does. */
+    inline Lanes roundToInteger (Lanes x) noexcept { return Lanes (_mm256_cvtepi32_pd (_mm256_cvtpd_epi32 (x.v))); }
 
-inline Lanes lessThan (Lanes a, Lanes b) noexcept { return Lanes (_mm_cmplt_pd (a.v, b.v)); }
-inline Lanes select (Lanes mask, Lanes a, Lanes b) noexcept { return Lanes (_mm_or_pd (_mm_and_pd (mask.v, a.v), _mm_andnot_pd (mask.v, b.v))); }
-inline Lanes minOf (Lanes a, Lanes b) noexcept { return Lanes (_mm_min_pd (a.v, b.v)); }
-inline Lanes maxOf (Lanes a, Lanes b) noexcept { return Lanes (_mm_max_pd (a.v, b.v)); }
-inline Lanes absOf (Lanes a) noexcept { return Lanes (_mm_andnot_pd (_mm_set1_pd (-0.0), a.v)); }
+    inline Lanes powerOfTwo (Lanes k) noexcept
+    {
+        const __m128i biased = _mm_add_epi32 (_mm256_cvtpd_epi32 (k.v), _mm_set1_epi32 (1023));
+        return Lanes (_mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_cvtepi32_epi64 (biased), 52)));
+    }
 
-/** |magnitude| with the sign of `sign`. */
-inline Lanes withSignOf (Lanes magnitude, Lanes sign) noexcept
-{
-    const __m128d signBit = _mm_set1_pd (-0.0);
-    return Lanes (_mm_or_pd (_mm_and_pd (sign.v, signBit), _mm_andnot_pd (signBit, magnitude.v)));
-}
+    inline void splitExponent (Lanes x, Lanes& m, Lanes& e) noexcept
+    {
+        const __m256i bits = _mm256_castpd_si256 (x.v);
+        const __m256i biased = _mm256_srli_epi64 (bits, 52); // the sign bit is clear: x is positive
+        const __m128i exponents = _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (biased, _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7)));
+        e = Lanes (_mm256_cvtepi32_pd (exponents)) - 1023.0;
+        const __m256i mantissa = _mm256_and_si256 (bits, _mm256_set1_epi64x (0x000fffffffffffffLL));
+        m = Lanes (_mm256_castsi256_pd (_mm256_or_si256 (mantissa, _mm256_set1_epi64x (0x3ff0000000000000LL))));
+    }
+#elif HALCYON_BLOCKMATH_SSE2
+    /** Two doubles in one SSE2 register. Comparisons give all-ones lanes as a mask. */
+    struct Lanes
+    {
+        __m128d v;
 
-/** The nearest integer (ties to even), |x| < 2^31. */
-inline Lanes roundToInteger (Lanes x) noexcept { return Lanes (_mm_cvtepi32_pd (_mm_cvtpd_epi32 (x.v))); }
+        Lanes (double d) noexcept
+            : v (_mm_set1_pd (d))
+        {
+        }
+        explicit Lanes (__m128d x) noexcept
+            : v (x)
+        {
+        }
 
-/** 2^k for integer-valued k in [-1022, 1023], built from the exponent bits. */
-inline Lanes powerOfTwo (Lanes k) noexcept
-{
-    __m128i biased = _mm_add_epi32 (_mm_cvtpd_epi32 (k.v), _mm_set1_epi32 (1023));
-    biased = _mm_unpacklo_epi32 (biased, _mm_setzero_si128());
-    return Lanes (_mm_castsi128_pd (_mm_slli_epi64 (biased, 52)));
-}
+        friend Lanes operator+ (Lanes a, Lanes b) noexcept { return Lanes (_mm_add_pd (a.v, b.v)); }
+        friend Lanes operator- (Lanes a, Lanes b) noexcept { return Lanes (_mm_sub_pd (a.v, b.v)); }
+        friend Lanes operator* (Lanes a, Lanes b) noexcept { return Lanes (_mm_mul_pd (a.v, b.v)); }
+        friend Lanes operator/ (Lanes a, Lanes b) noexcept { return Lanes (_mm_div_pd (a.v, b.v)); }
+    };
 
-/** x = m * 2^e with m in [1, 2), for positive normal x. */
-inline void splitExponent (Lanes x, Lanes& m, Lanes& e) noexcept
-{
-    const __m128i bits = _mm_castpd_si128 (x.v);
-    const __m128i biased = _mm_shuffle_epi32 (_mm_srli_epi64 (bits, 52), _MM_SHUFFLE (3, 1, 2, 0));
-    e = Lanes (_mm_cvtepi32_pd (biased)) - 1023.0;
-    const __m128i mantissa = _mm_and_si128 (bits, _mm_set1_epi64x (0x000fffffffffffffLL));
-    m = Lanes (_mm_castsi128_pd (_mm_or_si128 (mantissa, _mm_set1_epi64x (0x3ff0000000000000LL))));
-}
+    inline Lanes lessThan (Lanes a, Lanes b) noexcept { return Lanes (_mm_cmplt_pd (a.v, b.v)); }
+    inline Lanes select (Lanes mask, Lanes a, Lanes b) noexcept { return Lanes (_mm_or_pd (_mm_and_pd (mask.v, a.v), _mm_andnot_pd (mask.v, b.v))); }
+    inline Lanes minOf (Lanes a, Lanes b) noexcept { return Lanes (_mm_min_pd (a.v, b.v)); }
+    inline Lanes maxOf (Lanes a, Lanes b) noexcept { return Lanes (_mm_max_pd (a.v, b.v)); }
+    inline Lanes absOf (Lanes a) noexcept { return Lanes (_mm_andnot_pd (_mm_set1_pd (-0.0), a.v)); }
+
+    /** |magnitude| with the sign of `sign`. */
+    inline Lanes withSignOf (Lanes magnitude, Lanes sign) noexcept
+    {
+        const __m128d signBit = _mm_set1_pd (-0.0);
+        return Lanes (_mm_or_pd (_mm_and_pd (sign.v, signBit), _mm_andnot_pd (signBit, magnitude.v)));
+    }
+
+    /** The nearest integer (ties to even), |x| < 2^31. */
+    inline Lanes roundToInteger (Lanes x) noexcept { return Lanes (_mm_cvtepi32_pd (_mm_cvtpd_epi32 (x.v))); }
+
+    /** 2^k for integer-valued k in [-1022, 1023], built from the exponent bits. */
+    inline Lanes powerOfTwo (Lanes k) noexcept
+    {
+        __m128i biased = _mm_add_epi32 (_mm_cvtpd_epi32 (k.v), _mm_set1_epi32 (1023));
+        biased = _mm_unpacklo_epi32 (biased, _mm_setzero_si128());
+        return Lanes (_mm_castsi128_pd (_mm_slli_epi64 (biased, 52)));
+    }
+
+    /** x = m * 2^e with m in [1, 2), for positive normal x. */
+    inline void splitExponent (Lanes x, Lanes& m, Lanes& e) noexcept
+    {
+        const __m128i bits = _mm_castpd_si128 (x.v);
+        const __m128i biased = _mm_shuffle_epi32 (_mm_srli_epi64 (bits, 52), _MM_SHUFFLE (3, 1, 2, 0));
+        e = Lanes (_mm_cvtepi32_pd (biased)) - 1023.0;
+        const __m128i mantissa = _mm_and_si128 (bits, _mm_set1_epi64x (0x000fffffffffffffLL));
+        m = Lanes (_mm_castsi128_pd (_mm_or_si128 (mantissa, _mm_set1_epi64x (0x3ff0000000000000LL))));
+    }
 #else
-using Lanes = double;
+    using Lanes = double;
 
-inline bool lessThan (double a, double b) noexcept { return a < b; }
-inline double select (bool mask, double a, double b) noexcept { return mask ? a : b; }
-inline double minOf (double a, double b) noexcept { return a < b ? a : b; }
-inline double maxOf (double a, double b) noexcept { return a > b ? a : b; }
-inline double absOf (double a) noexcept { return std::fabs (a); }
-inline double withSignOf (double magnitude, double sign) noexcept { return std::copysign (magnitude, sign); }
-inline double roundToInteger (double x) noexcept { return std::nearbyint (x); }
-inline double powerOfTwo (double k) noexcept { return std::ldexp (1.0, (int) k); }
+    inline bool lessThan (double a, double b) noexcept { return a < b; }
+    inline double select (bool mask, double a, double b) noexcept { return mask ? a : b; }
+    inline double minOf (double a, double b) noexcept { return a < b ? a : b; }
+    inline double maxOf (double a, double b) noexcept { return a > b ? a : b; }
+    inline double absOf (double a) noexcept { return std::fabs (a); }
+    inline double withSignOf (double magnitude, double sign) noexcept { return std::copysign (magnitude, sign); }
+    inline double roundToInteger (double x) noexcept { return std::nearbyint (x); }
+    inline double powerOfTwo (double k) noexcept { return std::ldexp (1.0, (int) k); }
 
-inline void splitExponent (double x, double& m, double& e) noexcept
-{
-    int exponent = 0;
-    m = 2.0 * std::frexp (x, &exponent);
-    e = (double) (exponent - 1);
-}
+    inline void splitExponent (double x, double& m, double& e) noexcept
+    {
+        int exponent = 0;
+        m = 2.0 * std::frexp (x, &exponent);
+        e = (double) (exponent - 1);
+    }
 #endif
 
-//==============================================================================
-/** c[0] x^(N-1) + c[1] x^(N-2) + ... + c[N-1], by Horner's scheme. */
-template <typename L, std::size_t N>
-L horner (L x, const double (&c)[N]) noexcept
-{
-    L p = L (c[0]);
-    for (std::size_t i = 1; i < N; ++i)
-        p = p * x + c[i];
-    return p;
-}
-
-//==============================================================================
-/** 2^t for |t| <= 1000: t = k + f with k an integer and |f| <= 1/2 (exact), then e^(f ln 2)
-    by its Taylor series to degree 10: remainder below 0.3466^11 / 11! = 2.2e-13 relative. */
-template <typename L>
-L exp2 (L t) noexcept
-{
-    t = minOf (maxOf (t, L (-1000.0)), L (1000.0));
-    const L k = roundToInteger (t);
-    const L r = (t - k) * 0.6931471805599453;
-    static constexpr double taylor[] = { 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 };
-    return horner (r, taylor) * powerOfTwo (k);
-}
-
-/** 10^y = 2^(y log2 10); the product errs by 1.1e-16 relative, i.e. below 1e-14 in the result
-    for the float range of 10^y. */
-struct Exp10
-{
-    template <typename L>
-    static L eval (L y) noexcept
+    //==============================================================================
+    /** c[0] x^(N-1) + c[1] x^(N-2) + ... + c[N-1], by Horner's scheme. */
+    template <typename L, std::size_t N>
+    L horner (L x, const double (&c)[N]) noexcept
     {
-        return exp2 (y * 3.321928094887362);
+        L p = L (c[0]);
+        for (std::size_t i = 1; i < N; ++i)
+            p = p * x + c[i];
+        return p;
     }
-};
 
-/** log10 x for positive normal x: x = m 2^e with m in [sqrt(1/2), sqrt(2)); ln m = 2 atanh(s),
+    //==============================================================================
+    /** 2^t for |t| <= 1000: t = k + f with k an integer and |f| <= 1/2 (exact), then e^(f ln 2)
+    by its Taylor series to degree 10: remainder below 0.3466^11 / 11! = 2.2e-13 relative. */
+    template <typename L>
+    L exp2 (L t) noexcept
+    {
+        t = minOf (maxOf (t, L (-1000.0)), L (1000.0));
+        const L k = roundToInteger (t);
+        const L r = (t - k) * 0.6931471805599453;
+        static constexpr double taylor[] = { 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 };
+        return horner (r, taylor) * powerOfTwo (k);
+    }
+
+    /** 10^y = 2^(y log2 10); the product errs by 1.1e-16 relative, i.e. below 1e-14 in the result
+    for the float range of 10^y. */
+    struct Exp10
+    {
+        static constexpr auto wide = &wide::exp10;
+
+        template <typename L>
+        static L eval (L y) noexcept
+        {
+            return exp2 (y * 3.321928094887362);
+        }
+    };
+
+    /** log10 x for positive normal x: x = m 2^e with m in [sqrt(1/2), sqrt(2)); ln m = 2 atanh(s),
     s = (m - 1)/(m + 1), |s| <= 0.1716, by its series to s^13: remainder below
     s^14 / 15 < 1.3e-12 relative. log10(1) is exactly 0. */
-struct Log10
-{
-    template <typename L>
-    static L eval (L x) noexcept
+    struct Log10
     {
-        L m = 0.0, e = 0.0;
-        splitExponent (x, m, e);
-        const L big = lessThan (L (1.4142135623730951), m);
-        m = select (big, m * 0.5, m);
-        e = select (big, e + 1.0, e);
-        const L s = (m - 1.0) / (m + 1.0);
-        const L s2 = s * s;
-        static constexpr double series[] = { 1.0 / 13.0, 1.0 / 11.0, 1.0 / 9.0, 1.0 / 7.0, 1.0 / 5.0, 1.0 / 3.0, 1.0 };
-        const L lnM = 2.0 * s * horner (s2, series);
-        return (e * 0.6931471805599453 + lnM) * 0.4342944819032518;
-    }
-};
+        static constexpr auto wide = &wide::log10;
 
-/** tanh x. Below |x| = 1/16 its odd series to x^9 (remainder below 0.0089 x^11, 8e-15
+        template <typename L>
+        static L eval (L x) noexcept
+        {
+            L m = 0.0, e = 0.0;
+            splitExponent (x, m, e);
+            const L big = lessThan (L (1.4142135623730951), m);
+            m = select (big, m * 0.5, m);
+            e = select (big, e + 1.0, e);
+            const L s = (m - 1.0) / (m + 1.0);
+            const L s2 = s * s;
+            static constexpr double series[] = { 1.0 / 13.0, 1.0 / 11.0, 1.0 / 9.0, 1.0 / 7.0, 1.0 / 5.0, 1.0 / 3.0, 1.0 };
+            const L lnM = 2.0 * s * horner (s2, series);
+            return (e * 0.6931471805599453 + lnM) * 0.4342944819032518;
+        }
+    };
+
+    /** tanh x. Below |x| = 1/16 its odd series to x^9 (remainder below 0.0089 x^11, 8e-15
     relative); above, (E - 1)/(E + 1) with E = e^(2|x|), which magnifies E's 2.3e-13 error by at
     most E/(E - 1) < 8.6, so below 2e-12 relative; |x| is capped at 20, where tanh is 1 in float. */
-struct Tanh
-{
-    template <typename L>
-    static L eval (L x) noexcept
+    struct Tanh
     {
-        const L ax = absOf (x);
-        const L x2 = x * x;
-        static constexpr double series[] = { 62.0 / 2835.0, -17.0 / 315.0, 2.0 / 15.0, -1.0 / 3.0 };
-        const L small = x + x * x2 * horner (x2, series);
-        const L E = exp2 (minOf (ax, L (20.0)) * 2.8853900817779268); // 2 |x| log2 e
-        const L large = withSignOf ((E - 1.0) / (E + 1.0), x);
-        return select (lessThan (ax, L (0.0625)), small, large);
-    }
-};
+        static constexpr auto wide = &wide::tanh;
 
-/** sin x for |x| <= 1 by its Taylor series to x^13: remainder below 1/15! = 7.7e-13, below
+        template <typename L>
+        static L eval (L x) noexcept
+        {
+            const L ax = absOf (x);
+            const L x2 = x * x;
+            static constexpr double series[] = { 62.0 / 2835.0, -17.0 / 315.0, 2.0 / 15.0, -1.0 / 3.0 };
+            const L small = x + x * x2 * horner (x2, series);
+            const L E = exp2 (minOf (ax, L (20.0)) * 2.8853900817779268); // 2 |x| log2 e
+            const L large = withSignOf ((E - 1.0) / (E + 1.0), x);
+            return select (lessThan (ax, L (0.0625)), small, large);
+        }
+    };
+
+    /** sin x for |x| <= 1 by its Taylor series to x^13: remainder below 1/15! = 7.7e-13, below
     1e-12 relative since |sin x| >= 0.84 |x| there. */
-struct Sin
-{
-    template <typename L>
-    static L eval (L x) noexcept
+    struct Sin
     {
-        const L x2 = x * x;
-        static constexpr double series[] = { 1.0 / 6227020800.0, -1.0 / 39916800.0, 1.0 / 362880.0, -1.0 / 5040.0, 1.0 / 120.0, -1.0 / 6.0 };
-        return x + x * x2 * horner (x2, series);
-    }
-};
+        static constexpr auto wide = &wide::sin;
 
-//==============================================================================
-/** Applies one of the functions Exp10, Log10 (positive normal inputs), Tanh or Sin (inputs in
-    [-1, 1]) to `count` floats in place. */
-template <typename Function>
-inline void applyInPlace (float* data, int count) noexcept
-{
-    int i = 0;
-#if HALCYON_BLOCKMATH_SSE2
-    for (; i + 4 <= count; i += 4)
+        template <typename L>
+        static L eval (L x) noexcept
+        {
+            const L x2 = x * x;
+            static constexpr double series[] = { 1.0 / 6227020800.0, -1.0 / 39916800.0, 1.0 / 362880.0, -1.0 / 5040.0, 1.0 / 120.0, -1.0 / 6.0 };
+            return x + x * x2 * horner (x2, series);
+        }
+    };
+
+    //==============================================================================
+    /** Applies one of the functions Exp10, Log10 (positive normal inputs), Tanh or Sin (inputs in
+    [-1, 1]) to `count` floats in place, in this variant's instruction set. */
+    template <typename Function>
+    inline void applyInPlaceHere (float* data, int count) noexcept
     {
-        const __m128 x = _mm_loadu_ps (data + i);
-        const Lanes lo = Function::eval (Lanes (_mm_cvtps_pd (x)));
-        const Lanes hi = Function::eval (Lanes (_mm_cvtps_pd (_mm_movehl_ps (x, x))));
-        _mm_storeu_ps (data + i, _mm_movelh_ps (_mm_cvtpd_ps (lo.v), _mm_cvtpd_ps (hi.v)));
-    }
-    for (; i < count; ++i)
-        _mm_store_ss (data + i, _mm_cvtpd_ps (Function::eval (Lanes (_mm_cvtps_pd (_mm_load_ss (data + i)))).v));
+        int i = 0;
+#if HALCYON_BLOCKMATH_AVX2
+        for (; i + 8 <= count; i += 8)
+        {
+            const __m256 x = _mm256_loadu_ps (data + i);
+            const Lanes lo = Function::eval (Lanes (_mm256_cvtps_pd (_mm256_castps256_ps128 (x))));
+            const Lanes hi = Function::eval (Lanes (_mm256_cvtps_pd (_mm256_extractf128_ps (x, 1))));
+            _mm256_storeu_ps (data + i, _mm256_set_m128 (_mm256_cvtpd_ps (hi.v), _mm256_cvtpd_ps (lo.v)));
+        }
+        for (; i < count; ++i)
+        {
+            // one value in the low lane; the others are 1, a valid input of every function
+            const __m128d one = _mm_set_sd ((double) data[i]);
+            const __m256d x = _mm256_insertf128_pd (_mm256_set1_pd (1.0), _mm_move_sd (_mm_set1_pd (1.0), one), 0);
+            data[i] = (float) _mm256_cvtsd_f64 (Function::eval (Lanes (x)).v);
+        }
+#elif HALCYON_BLOCKMATH_SSE2
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128 x = _mm_loadu_ps (data + i);
+            const Lanes lo = Function::eval (Lanes (_mm_cvtps_pd (x)));
+            const Lanes hi = Function::eval (Lanes (_mm_cvtps_pd (_mm_movehl_ps (x, x))));
+            _mm_storeu_ps (data + i, _mm_movelh_ps (_mm_cvtpd_ps (lo.v), _mm_cvtpd_ps (hi.v)));
+        }
+        for (; i < count; ++i)
+            _mm_store_ss (data + i, _mm_cvtpd_ps (Function::eval (Lanes (_mm_cvtps_pd (_mm_load_ss (data + i)))).v));
 #else
-    for (; i < count; ++i)
-        data[i] = (float) Function::eval ((double) data[i]);
+        for (; i < count; ++i)
+            data[i] = (float) Function::eval ((double) data[i]);
 #endif
-}
+    }
 
-/** The tanh of one value, bit for bit as applyInPlace<Tanh> gives it. */
-inline float tanhOf (float x) noexcept
-{
-    applyInPlace<Tanh> (&x, 1);
-    return x;
-}
+    /** applyInPlaceHere, in the widest instruction set this CPU runs (and wide::isEnabled allows). */
+    template <typename Function>
+    inline void applyInPlace (float* data, int count) noexcept
+    {
+#if ! HALCYON_BLOCKMATH_AVX2 && HALCYON_BLOCKMATH_SSE2 && HALCYON_HAS_WIDE_MATH
+        if (wide::isEnabled())
+            return Function::wide (data, count);
+#endif
+        applyInPlaceHere<Function> (data, count);
+    }
+
+    /** The tanh of one value, bit for bit as applyInPlace<Tanh> gives it. */
+    inline float tanhOf (float x) noexcept
+    {
+        applyInPlace<Tanh> (&x, 1);
+        return x;
+    }
+} // namespace HALCYON_BLOCKMATH_VARIANT
 } // namespace halcyon::dsp::blockmath

@@ -372,101 +372,109 @@ TEST (DspBlocks, BlockMathIsWithinOneUlpOverItsRangesAndExactWhereTheChainRelies
 {
     // The chain's exp10, log10, tanh and sin: at most 1 float ULP from the correctly rounded
     // value (the double functions rounded to float) over the ranges the chain uses, at every
-    // position of an array (vector lanes and scalar tail alike).
+    // position of an array (vector lanes and scalar tail alike), on the baseline instruction
+    // set and, where the CPU has them, on AVX2 and FMA.
     using namespace blockmath;
-    enum class Fn
+    for (const bool wideMath : { false, true })
     {
-        exp10,
-        log10,
-        tanh,
-        sin
-    };
-    struct Case
-    {
-        const char* name;
-        Fn fn;
-        double lo, hi;
-        bool logarithmic;
-    };
-    const Case cases[] = {
-        { "exp10", Fn::exp10, -37.0, 38.0, false },
-        { "log10", Fn::log10, (double) FLT_MIN, 1e30, true },
-        { "log10 near 1", Fn::log10, 0.5, 2.0, false },
-        { "tanh", Fn::tanh, -12.0, 12.0, false },
-        { "tanh small", Fn::tanh, -0.2, 0.2, false },
-        { "sin", Fn::sin, -1.0, 1.0, false },
-    };
-    auto apply = [] (Fn fn, float* data, int count)
-    {
-        switch (fn)
-        {
-            case Fn::exp10:
-                return applyInPlace<Exp10> (data, count);
-            case Fn::log10:
-                return applyInPlace<Log10> (data, count);
-            case Fn::tanh:
-                return applyInPlace<Tanh> (data, count);
-            case Fn::sin:
-                return applyInPlace<Sin> (data, count);
-        }
-    };
-    auto exact = [] (Fn fn, double x)
-    {
-        switch (fn)
-        {
-            case Fn::exp10:
-                return std::pow (10.0, x);
-            case Fn::log10:
-                return std::log10 (x);
-            case Fn::tanh:
-                return std::tanh (x);
-            case Fn::sin:
-                return std::sin (x);
-        }
-        return 0.0;
-    };
-    auto ordered = [] (float v)
-    {
-        std::int32_t i;
-        std::memcpy (&i, &v, sizeof i);
-        return i < 0 ? (std::int64_t) std::numeric_limits<std::int32_t>::min() - i : (std::int64_t) i;
-    };
-    constexpr int numPoints = 200003; // not a multiple of 4: the last values take the scalar tail
-    for (const auto& c : cases)
-    {
-        std::vector<float> x (numPoints), y (numPoints);
-        for (int i = 0; i < numPoints; ++i)
-        {
-            const double t = (double) i / (numPoints - 1);
-            x[(std::size_t) i] = (float) (c.logarithmic ? c.lo * std::pow (c.hi / c.lo, t) : c.lo + (c.hi - c.lo) * t);
-        }
-        y = x;
-        apply (c.fn, y.data(), numPoints);
-        std::int64_t worst = 0;
-        for (int i = 0; i < numPoints; ++i)
-        {
-            const auto distance = std::abs (ordered (y[(std::size_t) i]) - ordered ((float) exact (c.fn, x[(std::size_t) i])));
-            worst = std::max (worst, distance);
-            ASSERT_LE (distance, 1) << c.name << " of " << x[(std::size_t) i];
-        }
-        RecordProperty (c.name, (int) worst);
-    }
+        wide::setEnabled (wideMath);
+        SCOPED_TRACE (wide::isEnabled() ? "AVX2 and FMA" : "baseline");
 
-    // exactly 0 dB below the threshold, unity gain at 0 dB, silence stays 0, and tanhOf gives
-    // the saturator's tanh bit for bit (so tanh(x + bias) - tanh(bias) is 0 for x = 0)
-    float values[] = { 1.0f, 0.0f, -0.0f, 0.0f, 0.0f };
-    applyInPlace<Log10> (values, 1);
-    applyInPlace<Exp10> (values + 1, 2);
-    applyInPlace<Tanh> (values + 3, 1);
-    applyInPlace<Sin> (values + 4, 1);
-    EXPECT_TRUE (sameBits (values[0], 0.0f));
-    EXPECT_TRUE (sameBits (values[1], 1.0f) && sameBits (values[2], 1.0f));
-    EXPECT_TRUE (sameBits (values[3], 0.0f) && sameBits (values[4], 0.0f));
-    for (float bias : { 0.05f, 0.1f, -0.3f, 0.9999f })
-    {
-        float lanes[5] = { bias, bias, bias, bias, bias };
-        applyInPlace<Tanh> (lanes, 5);
-        for (float t : lanes)
-            EXPECT_TRUE (sameBits (t, tanhOf (bias))) << bias;
+        enum class Fn
+        {
+            exp10,
+            log10,
+            tanh,
+            sin
+        };
+        struct Case
+        {
+            const char* name;
+            Fn fn;
+            double lo, hi;
+            bool logarithmic;
+        };
+        const Case cases[] = {
+            { "exp10", Fn::exp10, -37.0, 38.0, false },
+            { "log10", Fn::log10, (double) FLT_MIN, 1e30, true },
+            { "log10 near 1", Fn::log10, 0.5, 2.0, false },
+            { "tanh", Fn::tanh, -12.0, 12.0, false },
+            { "tanh small", Fn::tanh, -0.2, 0.2, false },
+            { "sin", Fn::sin, -1.0, 1.0, false },
+        };
+        auto apply = [] (Fn fn, float* data, int count)
+        {
+            switch (fn)
+            {
+                case Fn::exp10:
+                    return applyInPlace<Exp10> (data, count);
+                case Fn::log10:
+                    return applyInPlace<Log10> (data, count);
+                case Fn::tanh:
+                    return applyInPlace<Tanh> (data, count);
+                case Fn::sin:
+                    return applyInPlace<Sin> (data, count);
+            }
+        };
+        auto exact = [] (Fn fn, double x)
+        {
+            switch (fn)
+            {
+                case Fn::exp10:
+                    return std::pow (10.0, x);
+                case Fn::log10:
+                    return std::log10 (x);
+                case Fn::tanh:
+                    return std::tanh (x);
+                case Fn::sin:
+                    return std::sin (x);
+            }
+            return 0.0;
+        };
+        auto ordered = [] (float v)
+        {
+            std::int32_t i;
+            std::memcpy (&i, &v, sizeof i);
+            return i < 0 ? (std::int64_t) std::numeric_limits<std::int32_t>::min() - i : (std::int64_t) i;
+        };
+        constexpr int numPoints = 200003; // not a multiple of 4: the last values take the scalar tail
+        for (const auto& c : cases)
+        {
+            std::vector<float> x (numPoints), y (numPoints);
+            for (int i = 0; i < numPoints; ++i)
+            {
+                const double t = (double) i / (numPoints - 1);
+                x[(std::size_t) i] = (float) (c.logarithmic ? c.lo * std::pow (c.hi / c.lo, t) : c.lo + (c.hi - c.lo) * t);
+            }
+            y = x;
+            apply (c.fn, y.data(), numPoints);
+            std::int64_t worst = 0;
+            for (int i = 0; i < numPoints; ++i)
+            {
+                const auto distance = std::abs (ordered (y[(std::size_t) i]) - ordered ((float) exact (c.fn, x[(std::size_t) i])));
+                worst = std::max (worst, distance);
+                ASSERT_LE (distance, 1) << c.name << " of " << x[(std::size_t) i];
+            }
+            RecordProperty (c.name, (int) worst);
+        }
+
+        // exactly 0 dB below the threshold, unity gain at 0 dB, silence stays 0, and tanhOf gives
+        // the saturator's tanh bit for bit (so tanh(x + bias) - tanh(bias) is 0 for x = 0)
+        float values[] = { 1.0f, 0.0f, -0.0f, 0.0f, 0.0f };
+        applyInPlace<Log10> (values, 1);
+        applyInPlace<Exp10> (values + 1, 2);
+        applyInPlace<Tanh> (values + 3, 1);
+        applyInPlace<Sin> (values + 4, 1);
+        EXPECT_TRUE (sameBits (values[0], 0.0f));
+        EXPECT_TRUE (sameBits (values[1], 1.0f) && sameBits (values[2], 1.0f));
+        EXPECT_TRUE (sameBits (values[3], 0.0f) && sameBits (values[4], 0.0f));
+        for (float bias : { 0.05f, 0.1f, -0.3f, 0.9999f })
+        {
+            float lanes[5] = { bias, bias, bias, bias, bias };
+            applyInPlace<Tanh> (lanes, 5);
+            for (float t : lanes)
+                EXPECT_TRUE (sameBits (t, tanhOf (bias))) << bias;
+        }
     }
+    wide::setEnabled (true);
 }

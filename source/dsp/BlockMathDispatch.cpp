@@ -1,0 +1,30 @@
+// Whether the block math runs its AVX2 and FMA build. Compiled for the baseline instruction
+// set, as it runs on every CPU.
+
+#include "dsp/BlockMathWide.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#if HALCYON_HAS_WIDE_MATH
+namespace halcyon::dsp::blockmath::wide
+{
+namespace
+{
+    bool cpuAllows() noexcept
+    {
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") && std::getenv ("HALCYON_NO_AVX2") == nullptr;
+    }
+
+    std::atomic<bool>& enabled() noexcept
+    {
+        static std::atomic<bool> flag { cpuAllows() };
+        return flag;
+    }
+} // namespace
+
+bool isEnabled() noexcept { return enabled().load (std::memory_order_relaxed); }
+
+void setEnabled (bool on) noexcept { enabled().store (on && cpuAllows(), std::memory_order_relaxed); }
+} // namespace halcyon::dsp::blockmath::wide
+#endif
