@@ -171,38 +171,103 @@ BlockValues BlockValues::make (const Controls& c, const RateConstants& k) noexce
     return b;
 }
 
-SampleValues SampleValues::make (const float* sm, float knee, const RateConstants& k) noexcept
+namespace
 {
-    SampleValues s {};
+    /** Whether smoothed value i differs, bit for bit, between the two sets. */
+    bool moved (const float* before, const float* now, int i) noexcept
+    {
+        return std::memcmp (before + i, now + i, sizeof (float)) != 0;
+    }
+} // namespace
 
+// Each group of values depends on the smoothed values named in its test in update; make
+// computes every group, update only those whose smoothed values moved.
+void SampleValues::setTransients (const float* sm, const RateConstants& k) noexcept
+{
     const float tA = dbToAmplitude (sm[smTransAmount]);
     const float tAinv = dbToAmplitude (-sm[smTransAmount]);
     const float tG = std::tan (k.piOverRate * sm[smTrans]);
-    s.trans1 = BellCoefs::make (tG, 43.47826f / tA, tA);
-    s.trans2 = BellCoefs::make (tG, 43.47826f / tAinv, tAinv);
+    trans1 = BellCoefs::make (tG, 43.47826f / tA, tA);
+    trans2 = BellCoefs::make (tG, 43.47826f / tAinv, tAinv);
+}
 
-    const float mOut = levelMap (sm[smOutput]);
+void SampleValues::setOutput (const float* sm) noexcept
+{
+    outputGain = dbToGain (gainToDb (levelMap (sm[smOutput])) + sm[smOutCal]);
+}
+
+void SampleValues::setBoost (const float* sm, const RateConstants& k) noexcept
+{
     const float bA = dbToAmplitude (sm[smBoost]);
-    s.boost = BellCoefs::make (k.boostG, 2.0f / bA, bA);
-    const float mIn = levelMap (sm[smInput]);
+    boost = BellCoefs::make (k.boostG, 2.0f / bA, bA);
+}
 
-    s.inputGain = dbToGain (gainToDb (mIn) + sm[smInCal] + 4.0f);
+void SampleValues::setInput (const float* sm) noexcept
+{
+    inputGain = dbToGain (gainToDb (levelMap (sm[smInput])) + sm[smInCal] + 4.0f);
+}
+
+void SampleValues::setBias (const float* sm) noexcept
+{
+    bias = sm[smBias];
+    tanhBias = blockmath::tanhOf (bias); // as the saturator computes tanh, so that silence stays 0
+}
+
+void SampleValues::setGrCal (const float* sm) noexcept
+{
+    grCal = sm[smGrCal];
+    grCalGain = dbToGain (grCal);
+}
+
+void SampleValues::setRelease (const float* sm, float knee, const RateConstants& k) noexcept
+{
+    releaseTime = releaseTimeFor (sm[smRelease]);
+    releaseCoef = timeToCoef (releaseTime, k.invRate);
+    recoveryCoef = timeToCoef (std::max (0.0001f, knee * std::min (1.0f, sm[smRelease])), k.invRate);
+}
+
+SampleValues SampleValues::make (const float* sm, float knee, const RateConstants& k) noexcept
+{
+    SampleValues s {};
+    s.setTransients (sm, k);
+    s.setOutput (sm);
+    s.setBoost (sm, k);
+    s.setInput (sm);
     s.inCalUndo = std::pow (10.0f, -0.05f * sm[smInCal]);
-    s.outputGain = dbToGain (gainToDb (mOut) + sm[smOutCal]);
-
+    s.setBias (sm);
+    s.setGrCal (sm);
+    s.setRelease (sm, knee, k);
     s.pad = sm[smPad];
-    s.bias = sm[smBias];
-    s.tanhBias = blockmath::tanhOf (s.bias); // as the saturator computes tanh, so that silence stays 0
     s.limPump = sm[smLimPump];
-    s.grCal = sm[smGrCal];
-    s.grCalGain = dbToGain (s.grCal);
     s.outMeter = sm[smOutMeter];
     s.outTrim = sm[smOutTrim];
-
     s.slopeFactor = slopeFactorFor (sm[smSlope]);
-    s.releaseTime = releaseTimeFor (sm[smRelease]);
-    s.releaseCoef = timeToCoef (s.releaseTime, k.invRate);
-    s.recoveryCoef = timeToCoef (std::max (0.0001f, knee * std::min (1.0f, sm[smRelease])), k.invRate);
     return s;
+}
+
+void SampleValues::update (const float* before, const float* sm, float knee, const RateConstants& k) noexcept
+{
+    if (moved (before, sm, smTransAmount) || moved (before, sm, smTrans))
+        setTransients (sm, k);
+    if (moved (before, sm, smOutput) || moved (before, sm, smOutCal))
+        setOutput (sm);
+    if (moved (before, sm, smBoost))
+        setBoost (sm, k);
+    if (moved (before, sm, smInput) || moved (before, sm, smInCal))
+        setInput (sm);
+    if (moved (before, sm, smInCal))
+        inCalUndo = std::pow (10.0f, -0.05f * sm[smInCal]);
+    if (moved (before, sm, smBias))
+        setBias (sm);
+    if (moved (before, sm, smGrCal))
+        setGrCal (sm);
+    if (moved (before, sm, smRelease))
+        setRelease (sm, knee, k);
+    if (moved (before, sm, smSlope))
+        slopeFactor = slopeFactorFor (sm[smSlope]);
+    pad = sm[smPad];
+    limPump = sm[smLimPump];
+    outMeter = sm[smOutMeter];
+    outTrim = sm[smOutTrim];
 }
 } // namespace halcyon::dsp

@@ -228,11 +228,25 @@ struct SampleValues
     float slopeFactor, releaseTime, releaseCoef, recoveryCoef;
 
     static SampleValues make (const float* smoothed, float knee, const RateConstants& k) noexcept;
+
+    /** Brings values made from the smoothed values `before` (with the same knee) up to date for
+        `smoothed`, recomputing only what depends on a value that moved: the same bits as make. */
+    void update (const float* before, const float* smoothed, float knee, const RateConstants& k) noexcept;
+
+private:
+    void setTransients (const float* sm, const RateConstants& k) noexcept;
+    void setOutput (const float* sm) noexcept;
+    void setBoost (const float* sm, const RateConstants& k) noexcept;
+    void setInput (const float* sm) noexcept;
+    void setBias (const float* sm) noexcept;
+    void setGrCal (const float* sm) noexcept;
+    void setRelease (const float* sm, float knee, const RateConstants& k) noexcept;
 };
 
 /** Exact caching of SampleValues: they are recomputed only when a smoothed value differs (bit
-    for bit) from the one they were computed from, so a settled smoother costs no transcendental
-    calls while every result stays identical to computing them every sample. */
+    for bit) from the one they were computed from, and then only the values that depend on it,
+    so a settled smoother costs no transcendental calls while every result stays identical to
+    computing them every sample. */
 struct SampleValueCache
 {
     std::array<float, numCommonSmoothers> key {};
@@ -242,11 +256,14 @@ struct SampleValueCache
 
     const SampleValues& get (const float* smoothed, float knee, const RateConstants& k) noexcept
     {
-        if (! valid || knee != cachedKnee || std::memcmp (key.data(), smoothed, sizeof key) != 0)
+        if (! valid || knee != cachedKnee || ! sameBits (key.data(), smoothed))
         {
+            if (valid && knee == cachedKnee)
+                values.update (key.data(), smoothed, knee, k);
+            else
+                values = SampleValues::make (smoothed, knee, k);
             std::memcpy (key.data(), smoothed, sizeof key);
             cachedKnee = knee;
-            values = SampleValues::make (smoothed, knee, k);
             valid = true;
             ++generation;
         }
@@ -254,6 +271,22 @@ struct SampleValueCache
     }
 
     float cachedKnee = 0.0f;
+
+private:
+    /** Whether the key holds exactly these smoothed values, bit for bit (an inline loop: the
+        C library's memcmp is a call per sample). */
+    bool sameBits (const float* a, const float* b) const noexcept
+    {
+        std::uint32_t difference = 0;
+        for (std::size_t i = 0; i < numCommonSmoothers; ++i)
+        {
+            std::uint32_t x, y;
+            std::memcpy (&x, a + i, sizeof x);
+            std::memcpy (&y, b + i, sizeof y);
+            difference |= x ^ y;
+        }
+        return difference == 0;
+    }
 };
 
 //==============================================================================
@@ -294,6 +327,9 @@ struct SampleValueTrack
     }
 
     const SampleValues& operator[] (int n) const noexcept { return table[entry[n]]; }
+
+    /** The values of the sample track last recorded: within onSample (n), those of sample n. */
+    const SampleValues& latest() const noexcept { return cache.values; }
 
     /** Starts a chunk of `length` samples: advances the smoothers and records each sample's
         values, then calls onSample (n) with the smoothed values of sample n in place. While the

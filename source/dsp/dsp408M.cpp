@@ -41,7 +41,7 @@ void dsp408M::compute (int count, float** inputs, float** outputs)
         for (int n = 0; n < length; ++n)
             input[n] = sanitiseInput (in[start + n]);
         sampleValues.track (length, smoothers, block.targets, block.knee, constants, [this] (int n)
-                            { releaseCoef[n] = sampleValues[n].releaseCoef; });
+                            { releaseCoef[n] = sampleValues.latest().releaseCoef; });
 
         channel.detect (length, input, sampleValues, releaseCoef, block, constants, scratch, &meters);
         for (int n = 0; n < length; ++n)

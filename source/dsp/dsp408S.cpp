@@ -38,7 +38,7 @@ void dsp408S::metadata (Meta* m)
 
 void dsp408S::setSampleReleases (int n, float mismatchAmount) noexcept
 {
-    const auto& s = sampleValues[n];
+    const auto& s = sampleValues.latest(); // sample n's, without waiting for its copy into the table
     link[n] = smoothers.values[smLink];
 
     if (! release1Valid || s.releaseTime != cachedReleaseTime || link[n] != cachedLink || mismatchAmount != cachedMismatch)

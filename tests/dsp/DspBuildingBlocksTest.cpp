@@ -349,17 +349,35 @@ TEST (DspBlocks, SanitiseInputTurnsNonFiniteValuesIntoSilence)
 
 TEST (DspBlocks, SampleValueCacheMatchesAFreshComputationEverySample)
 {
-    // Move the smoothers from zero to their targets and past a control change; the cached values
-    // must equal SampleValues::make of the same smoothed values, bit for bit, at every sample.
+    // Move the smoothers from zero to their targets, then one control after another (the cache
+    // then recomputes only what depends on it) and the knee; the cached values must equal
+    // SampleValues::make of the same smoothed values, bit for bit, at every sample.
     const auto k = RateConstants::make (48000);
     Controls c {};
     resetControls (c);
     SmootherBank<numCommonSmoothers> bank;
     SampleValueCache cache;
-    for (int n = 0; n < 60000; ++n)
+    const std::pair<int, std::function<void()>> changes[] = {
+        { 40000, [&]
+          { c.release = 9.0f; } },
+        { 48000, [&]
+          { c.input = -12.0f; } },
+        { 52000, [&]
+          { c.trans = 900.0f; } },
+        { 56000, [&]
+          { c.boost = 3.0f, c.outCal = 1.0f; } },
+        { 60000, [&]
+          { c.bias = -0.2f, c.grCal = 2.0f, c.slope = 7.5f; } },
+        { 64000, [&]
+          { c.knee = 0.04f; } },
+        { 66000, [&]
+          { c.inCal = -6.0f, c.transAmount = 12.0f, c.output = -3.0f; } },
+    };
+    for (int n = 0; n < 70000; ++n)
     {
-        if (n == 40000)
-            c.release = 9.0f;
+        for (const auto& [at, change] : changes)
+            if (n == at)
+                change();
         const auto b = BlockValues::make (c, k);
         bank.advance (b.targets, k.smoothPole);
         const auto& cached = cache.get (bank.values.data(), b.knee, k);
