@@ -40,9 +40,9 @@ target_compile_definitions(halcyon_juce INTERFACE
 find_package(CURL REQUIRED)
 target_link_libraries(halcyon_juce PUBLIC CURL::libcurl juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 
-# In the fuzz build, JUCE's own arithmetic is left to wrap as it is written to
+# In the fuzz and sanitizer builds, JUCE's own arithmetic is left to wrap as it is written to
 # (its JSON parser multiplies long numbers past the range of a 64-bit integer);
 # everything of ours keeps every check.
-if(HALCYON_BUILD_FUZZERS)
+if(HALCYON_BUILD_FUZZERS OR HALCYON_SANITIZE)
     target_compile_options(halcyon_juce PRIVATE -fno-sanitize=signed-integer-overflow)
 endif()
