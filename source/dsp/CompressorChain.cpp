@@ -191,20 +191,25 @@ void SampleValues::setTransients (const float* sm, const RateConstants& k) noexc
     trans2 = BellCoefs::make (tG, 43.47826f / tAinv, tAinv);
 }
 
-void SampleValues::setOutput (const float* sm) noexcept
-{
-    outputGain = dbToGain (gainToDb (levelMap (sm[smOutput])) + sm[smOutCal]);
-}
-
 void SampleValues::setBoost (const float* sm, const RateConstants& k) noexcept
 {
     const float bA = dbToAmplitude (sm[smBoost]);
     boost = BellCoefs::make (k.boostG, 2.0f / bA, bA);
 }
 
-void SampleValues::setInput (const float* sm) noexcept
+void SampleValues::levelGains (const float* value, const float* cal, float offset, float* gain, int count) noexcept
 {
-    inputGain = dbToGain (gainToDb (levelMap (sm[smInput])) + sm[smInCal] + 4.0f);
+    // 10^(v/20), the level map and its floor, 20 log10, the calibration, 10^(dB/20): the same
+    // float steps as dbToGain, levelMap and gainToDb, with the block math for the functions
+    for (int n = 0; n < count; ++n)
+        gain[n] = 0.05f * value[n];
+    blockmath::applyInPlace<blockmath::Exp10> (gain, count);
+    for (int n = 0; n < count; ++n)
+        gain[n] = std::max (tiny, interpolate (levelTable, gain[n] >= 0.56234133f ? 1 : 0, gain[n]));
+    blockmath::applyInPlace<blockmath::Log10> (gain, count);
+    for (int n = 0; n < count; ++n)
+        gain[n] = 0.05f * (20.0f * gain[n] + cal[n] + offset);
+    blockmath::applyInPlace<blockmath::Exp10> (gain, count);
 }
 
 void SampleValues::setBias (const float* sm) noexcept
@@ -230,9 +235,9 @@ SampleValues SampleValues::make (const float* sm, float knee, const RateConstant
 {
     SampleValues s {};
     s.setTransients (sm, k);
-    s.setOutput (sm);
+    levelGains (sm + smOutput, sm + smOutCal, 0.0f, &s.outputGain, 1);
     s.setBoost (sm, k);
-    s.setInput (sm);
+    levelGains (sm + smInput, sm + smInCal, 4.0f, &s.inputGain, 1);
     s.inCalUndo = std::pow (10.0f, -0.05f * sm[smInCal]);
     s.setBias (sm);
     s.setGrCal (sm);
@@ -245,16 +250,26 @@ SampleValues SampleValues::make (const float* sm, float knee, const RateConstant
     return s;
 }
 
-void SampleValues::update (const float* before, const float* sm, float knee, const RateConstants& k) noexcept
+void SampleValues::update (const float* before, const float* sm, float knee, const RateConstants& k, LevelGains gains) noexcept
 {
     if (moved (before, sm, smTransAmount) || moved (before, sm, smTrans))
         setTransients (sm, k);
     if (moved (before, sm, smOutput) || moved (before, sm, smOutCal))
-        setOutput (sm);
+    {
+        if (gains.output != nullptr)
+            outputGain = *gains.output;
+        else
+            levelGains (sm + smOutput, sm + smOutCal, 0.0f, &outputGain, 1);
+    }
     if (moved (before, sm, smBoost))
         setBoost (sm, k);
     if (moved (before, sm, smInput) || moved (before, sm, smInCal))
-        setInput (sm);
+    {
+        if (gains.input != nullptr)
+            inputGain = *gains.input;
+        else
+            levelGains (sm + smInput, sm + smInCal, 4.0f, &inputGain, 1);
+    }
     if (moved (before, sm, smInCal))
         inCalUndo = std::pow (10.0f, -0.05f * sm[smInCal]);
     if (moved (before, sm, smBias))

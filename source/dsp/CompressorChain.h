@@ -216,6 +216,14 @@ struct BlockValues
     static BlockValues make (const Controls& c, const RateConstants& k) noexcept;
 };
 
+/** The input and output gains of one sample, computed ahead for a chunk (where the level
+    controls move, eight samples at a time); a null one is computed when needed. */
+struct LevelGains
+{
+    const float* input = nullptr; // inputGain of this sample, or null
+    const float* output = nullptr; // outputGain of this sample, or null
+};
+
 /** Values that depend only on the smoothed controls, shared by the channels of a sample. */
 struct SampleValues
 {
@@ -231,13 +239,15 @@ struct SampleValues
 
     /** Brings values made from the smoothed values `before` (with the same knee) up to date for
         `smoothed`, recomputing only what depends on a value that moved: the same bits as make. */
-    void update (const float* before, const float* smoothed, float knee, const RateConstants& k) noexcept;
+    void update (const float* before, const float* smoothed, float knee, const RateConstants& k, LevelGains gains = {}) noexcept;
+
+    /** 10^((20 log10(max(tiny, levelMap(value))) + cal + offset) / 20) for `count` samples, with
+        the block math: inputGain (offset 4 dB) and outputGain (offset 0) over arrays. */
+    static void levelGains (const float* value, const float* cal, float offset, float* gain, int count) noexcept;
 
 private:
     void setTransients (const float* sm, const RateConstants& k) noexcept;
-    void setOutput (const float* sm) noexcept;
     void setBoost (const float* sm, const RateConstants& k) noexcept;
-    void setInput (const float* sm) noexcept;
     void setBias (const float* sm) noexcept;
     void setGrCal (const float* sm) noexcept;
     void setRelease (const float* sm, float knee, const RateConstants& k) noexcept;
@@ -254,12 +264,12 @@ struct SampleValueCache
     bool valid = false;
     unsigned generation = 0; // counts the recomputations
 
-    const SampleValues& get (const float* smoothed, float knee, const RateConstants& k) noexcept
+    const SampleValues& get (const float* smoothed, float knee, const RateConstants& k, LevelGains gains = {}) noexcept
     {
         if (! valid || knee != cachedKnee || ! sameBits (key.data(), smoothed))
         {
             if (valid && knee == cachedKnee)
-                values.update (key.data(), smoothed, knee, k);
+                values.update (key.data(), smoothed, knee, k, gains);
             else
                 values = SampleValues::make (smoothed, knee, k);
             std::memcpy (key.data(), smoothed, sizeof key);
@@ -315,9 +325,9 @@ struct SampleValueTrack
         }
     }
 
-    void add (int n, const float* smoothed, float knee, const RateConstants& k) noexcept
+    void add (int n, const float* smoothed, float knee, const RateConstants& k, LevelGains gains = {}) noexcept
     {
-        const auto& values = cache.get (smoothed, knee, k);
+        const auto& values = cache.get (smoothed, knee, k, gains);
         if (used == 0 || cache.generation != tableGeneration)
         {
             table[used++] = values;
@@ -332,27 +342,77 @@ struct SampleValueTrack
     const SampleValues& latest() const noexcept { return cache.values; }
 
     /** Starts a chunk of `length` samples: advances the smoothers and records each sample's
-        values, then calls onSample (n) with the smoothed values of sample n in place. While the
-        smoothers are settled, the first sample's values stand for the whole chunk. */
+        values, then calls onSample (n, smoothed) with the smoothed values of sample n. While the
+        smoothers are settled, the first sample's values stand for the whole chunk; while they
+        move, the level gains of the whole chunk are computed first, eight at a time. */
     template <std::size_t N, typename OnSample>
     void track (int length, SmootherBank<N>& smoothers, const std::array<float, N>& targets, float knee, const RateConstants& k, OnSample&& onSample) noexcept
     {
         beginChunk();
-        const bool settled = smoothers.isSettled (targets, k.smoothPole);
-        for (int n = 0; n < length; ++n)
+        if (smoothers.isSettled (targets, k.smoothPole))
         {
-            if (settled && n > 0)
+            smoothers.advance (targets, k.smoothPole);
+            add (0, smoothers.values.data(), knee, k);
+            for (int n = 0; n < length; ++n)
             {
                 entry[n] = entry[0];
+                onSample (n, smoothers.values.data());
             }
-            else
-            {
-                smoothers.advance (targets, k.smoothPole);
-                add (n, smoothers.values.data(), knee, k);
-            }
-            onSample (n);
+            return;
+        }
+
+        static_assert (N <= maxSmoothers, "the chunk holds at most maxSmoothers smoothed values per sample");
+        for (int n = 0; n < length; ++n)
+        {
+            smoothers.advance (targets, k.smoothPole);
+            std::copy (smoothers.values.begin(), smoothers.values.end(), smoothed[n]);
+        }
+
+        const bool inputMoves = moves (length, smInput) || moves (length, smInCal);
+        const bool outputMoves = moves (length, smOutput) || moves (length, smOutCal);
+        if (inputMoves)
+            levelGainsOver (length, smInput, smInCal, 4.0f, inputGains);
+        if (outputMoves)
+            levelGainsOver (length, smOutput, smOutCal, 0.0f, outputGains);
+
+        for (int n = 0; n < length; ++n)
+        {
+            add (n, smoothed[n], knee, k, { inputMoves ? inputGains + n : nullptr, outputMoves ? outputGains + n : nullptr });
+            onSample (n, smoothed[n]);
         }
     }
+
+private:
+    static constexpr std::size_t maxSmoothers = numCommonSmoothers + 1; // the stereo module's link
+
+    /** Whether smoothed value i changes anywhere in the chunk, or from the last sample before it. */
+    bool moves (int length, int i) const noexcept
+    {
+        std::uint32_t previous, difference = 0;
+        std::memcpy (&previous, cache.valid ? &cache.key[(std::size_t) i] : &smoothed[0][i], sizeof previous);
+        for (int n = 0; n < length; ++n)
+        {
+            std::uint32_t now;
+            std::memcpy (&now, &smoothed[n][i], sizeof now);
+            difference |= now ^ previous;
+            previous = now;
+        }
+        return difference != 0 || ! cache.valid;
+    }
+
+    void levelGainsOver (int length, int valueIndex, int calIndex, float offset, float* gains) noexcept
+    {
+        float value[chunkSize], cal[chunkSize];
+        for (int n = 0; n < length; ++n)
+        {
+            value[n] = smoothed[n][valueIndex];
+            cal[n] = smoothed[n][calIndex];
+        }
+        SampleValues::levelGains (value, cal, offset, gains, length);
+    }
+
+    float smoothed[chunkSize][maxSmoothers] {};
+    float inputGains[chunkSize] {}, outputGains[chunkSize] {};
 };
 
 /** What one channel's stages hand each other within a chunk: per sample one value per lane

@@ -40,7 +40,7 @@ void dsp408M::compute (int count, float** inputs, float** outputs)
         const int length = std::min (chunkSize, count - start);
         for (int n = 0; n < length; ++n)
             input[n] = sanitiseInput (in[start + n]);
-        sampleValues.track (length, smoothers, block.targets, block.knee, constants, [this] (int n)
+        sampleValues.track (length, smoothers, block.targets, block.knee, constants, [this] (int n, const float*)
                             { releaseCoef[n] = sampleValues.latest().releaseCoef; });
 
         channel.detect (length, input, sampleValues, releaseCoef, block, constants, scratch, &meters);

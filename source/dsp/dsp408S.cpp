@@ -36,10 +36,10 @@ void dsp408S::metadata (Meta* m)
     declareMetadata (m, "408ModuleS", "Halcyon 480 Levelkeeper stereo compressor module");
 }
 
-void dsp408S::setSampleReleases (int n, float mismatchAmount) noexcept
+void dsp408S::setSampleReleases (int n, float linkAmount, float mismatchAmount) noexcept
 {
     const auto& s = sampleValues.latest(); // sample n's, without waiting for its copy into the table
-    link[n] = smoothers.values[smLink];
+    link[n] = linkAmount;
 
     if (! release1Valid || s.releaseTime != cachedReleaseTime || link[n] != cachedLink || mismatchAmount != cachedMismatch)
     {
@@ -71,8 +71,8 @@ void dsp408S::compute (int count, float** inputs, float** outputs)
             for (int ch = 0; ch < numChannels; ++ch)
                 input[numChannels * n + ch] = sanitiseInput (inputs[ch][start + n]);
 
-        sampleValues.track (length, smoothers, targets, block.knee, constants, [this, mismatchAmount] (int n)
-                            { setSampleReleases (n, mismatchAmount); });
+        sampleValues.track (length, smoothers, targets, block.knee, constants, [this, mismatchAmount] (int n, const float* smoothed)
+                            { setSampleReleases (n, smoothed[smLink], mismatchAmount); });
 
         channels.detect (length, input, sampleValues, releaseCoef, block, constants, scratch, meters);
 

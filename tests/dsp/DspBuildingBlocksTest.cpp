@@ -347,16 +347,18 @@ TEST (DspBlocks, SanitiseInputTurnsNonFiniteValuesIntoSilence)
         EXPECT_TRUE (sameBits (sanitiseInput (x), 0.0f)) << x;
 }
 
-TEST (DspBlocks, SampleValueCacheMatchesAFreshComputationEverySample)
+TEST (DspBlocks, SampleValuesMatchAFreshComputationEverySample)
 {
     // Move the smoothers from zero to their targets, then one control after another (the cache
-    // then recomputes only what depends on it) and the knee; the cached values must equal
-    // SampleValues::make of the same smoothed values, bit for bit, at every sample.
+    // then recomputes only what depends on it, and a chunk's level gains are computed ahead)
+    // and the knee. Each sample's values, through the cache alone and through the chunks of a
+    // track, must equal SampleValues::make of the same smoothed values, bit for bit.
     const auto k = RateConstants::make (48000);
     Controls c {};
     resetControls (c);
-    SmootherBank<numCommonSmoothers> bank;
+    SmootherBank<numCommonSmoothers> bank, trackedBank;
     SampleValueCache cache;
+    SampleValueTrack track;
     const std::pair<int, std::function<void()>> changes[] = {
         { 40000, [&]
           { c.release = 9.0f; } },
@@ -373,16 +375,26 @@ TEST (DspBlocks, SampleValueCacheMatchesAFreshComputationEverySample)
         { 66000, [&]
           { c.inCal = -6.0f, c.transAmount = 12.0f, c.output = -3.0f; } },
     };
-    for (int n = 0; n < 70000; ++n)
+    for (int start = 0; start < 70000; start += chunkSize)
     {
         for (const auto& [at, change] : changes)
-            if (n == at)
+            if (at >= start && at < start + chunkSize)
                 change();
         const auto b = BlockValues::make (c, k);
-        bank.advance (b.targets, k.smoothPole);
-        const auto& cached = cache.get (bank.values.data(), b.knee, k);
-        const auto fresh = SampleValues::make (bank.values.data(), b.knee, k);
-        ASSERT_EQ (std::memcmp (&cached, &fresh, sizeof fresh), 0) << "sample " << n;
+
+        for (int n = 0; n < chunkSize; ++n)
+        {
+            bank.advance (b.targets, k.smoothPole);
+            const auto& cached = cache.get (bank.values.data(), b.knee, k);
+            const auto fresh = SampleValues::make (bank.values.data(), b.knee, k);
+            ASSERT_EQ (std::memcmp (&cached, &fresh, sizeof fresh), 0) << "cache, sample " << start + n;
+        }
+
+        track.track (chunkSize, trackedBank, b.targets, b.knee, k, [&] (int n, const float* smoothed)
+                     {
+                         const auto fresh = SampleValues::make (smoothed, b.knee, k);
+                         ASSERT_EQ (std::memcmp (&track[n], &fresh, sizeof fresh), 0) << "track, sample " << start + n;
+                         ASSERT_EQ (std::memcmp (&track.latest(), &fresh, sizeof fresh), 0) << "track, sample " << start + n; });
     }
 }
 
