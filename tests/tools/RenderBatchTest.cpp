@@ -172,6 +172,21 @@ TEST_F (RenderBatchTest, PlotIsAPictureOfTheStatedSizeInTheSkinOfTheRender)
     EXPECT_NE (corners["vintage"], corners["modern"]) << "each skin has its own colours";
 }
 
+TEST_F (RenderBatchTest, ABatchDrawsAPlotPerInputWhileRenderingInParallel)
+{
+    juce::StringArray arguments;
+    for (int i = 0; i < 12; ++i)
+        arguments.add (write ("take" + juce::String (i) + ".wav", drums (1 + i % 2, 0.3)).getFullPathName());
+    const auto plots = folder.getChildFile ("plots");
+    arguments.addArray ({ "--out-dir", folder.getChildFile ("out").getFullPathName(), "--plot-dir", plots.getFullPathName(), "--jobs", "12", "--plot-size", "640x360", "--mode", "vintage" });
+
+    const auto run = runTool (arguments);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE (juce::ImageFileFormat::loadFrom (plots.getChildFile ("take" + juce::String (i) + ".png")).isValid()) << i;
+    EXPECT_EQ (plots.getNumberOfChildFiles (juce::File::findFiles), 12);
+}
+
 TEST_F (RenderBatchTest, EveryReadableFormatRendersLikeTheOriginal)
 {
     const auto original = drums (2, 0.5);

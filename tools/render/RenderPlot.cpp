@@ -3,6 +3,8 @@
 #include "Renderer.h"
 #include "chrome/KXFonts.h"
 
+#include <mutex>
+
 namespace halcyon
 {
 namespace
@@ -180,6 +182,11 @@ namespace
 
 juce::Image RenderPlot::draw (int width, int height) const
 {
+    // JUCE's text drawing shares one FreeType face per typeface, which is not safe to use
+    // from several threads at once: the renders of a batch draw their plots one at a time.
+    static std::mutex textLock;
+    const std::scoped_lock lock (textLock);
+
     const auto& p = vintage ? vintagePalette : modernPalette;
     juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
     juce::Graphics g (image);
@@ -282,6 +289,13 @@ juce::Image RenderPlot::draw (int width, int height) const
     return image;
 }
 
+std::unique_ptr<juce::TemporaryFile> makeTemporaryFile (const juce::File& target)
+{
+    static std::mutex namingLock;
+    const std::scoped_lock lock (namingLock);
+    return std::make_unique<juce::TemporaryFile> (target);
+}
+
 juce::Result writePng (const juce::Image& image, const juce::File& file)
 {
     const auto fail = [&file] (const juce::String& why)
@@ -290,14 +304,14 @@ juce::Result writePng (const juce::Image& image, const juce::File& file)
     if (! file.getParentDirectory().isDirectory())
         return fail ("folder does not exist");
 
-    juce::TemporaryFile temporary (file);
+    const auto temporary = makeTemporaryFile (file);
     {
-        juce::FileOutputStream stream (temporary.getFile());
+        juce::FileOutputStream stream (temporary->getFile());
         juce::PNGImageFormat png;
         if (! stream.openedOk() || ! png.writeImageToStream (image, stream) || (stream.flush(), stream.getStatus().failed()))
             return fail ("write error");
     }
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (! temporary->overwriteTargetFileWithTemporary())
         return fail ("could not replace the file");
     return juce::Result::ok();
 }

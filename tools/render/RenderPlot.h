@@ -4,9 +4,15 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <memory>
+
 namespace halcyon
 {
 struct RenderSummary;
+
+/** A temporary file next to the target, made one at a time: JUCE names them with its
+    process-wide random generator, which the renders of a batch must not share unguarded. */
+std::unique_ptr<juce::TemporaryFile> makeTemporaryFile (const juce::File& target);
 
 /** Writes a PNG through a temporary file, so a failure never leaves half a picture. */
 juce::Result writePng (const juce::Image& image, const juce::File& file);

@@ -1,5 +1,7 @@
 #include "RenderReport.h"
 
+#include "RenderPlot.h"
+
 namespace halcyon
 {
 namespace
@@ -181,8 +183,8 @@ juce::Result writeJsonReport (const juce::var& report, const juce::File& file)
     if (! file.getParentDirectory().isDirectory())
         return juce::Result::fail ("cannot write '" + file.getFullPathName() + "': folder does not exist");
 
-    juce::TemporaryFile temporary (file);
-    if (! temporary.getFile().replaceWithText (juce::JSON::toString (report) + "\n") || ! temporary.overwriteTargetFileWithTemporary())
+    const auto temporary = makeTemporaryFile (file);
+    if (! temporary->getFile().replaceWithText (juce::JSON::toString (report) + "\n") || ! temporary->overwriteTargetFileWithTemporary())
         return juce::Result::fail ("cannot write '" + file.getFullPathName() + "'");
     return juce::Result::ok();
 }

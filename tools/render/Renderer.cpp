@@ -314,8 +314,8 @@ juce::Result Renderer::render (const RenderOptions& options, const RenderJob& jo
 
     // Written next to the target and renamed only once complete, so a failed
     // render never leaves half a file or destroys an existing one.
-    juce::TemporaryFile temporary (job.output);
-    SoundFileWriter writer (temporary.getFile(), job.format, sampleRate, outputs);
+    const auto temporary = makeTemporaryFile (job.output);
+    SoundFileWriter writer (temporary->getFile(), job.format, sampleRate, outputs);
     if (! writer.isOpen())
         return cannotWrite (job.output, writer.getError());
 
@@ -416,7 +416,7 @@ juce::Result Renderer::render (const RenderOptions& options, const RenderJob& jo
             return outcome;
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (! temporary->overwriteTargetFileWithTemporary())
         return cannotWrite (job.output, "could not replace the file");
 
     return juce::Result::ok();
