@@ -6,6 +6,8 @@
 #include "dsp/dsp408M.h"
 #include "dsp/dsp408S.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -66,6 +68,7 @@ void reportNsPerFrame (benchmark::State& state)
 template <typename Module>
 void runModule (benchmark::State& state, int numChannels, double hpf)
 {
+    const juce::ScopedNoDenormals noDenormals; // as processBlock runs the modules
     Module module;
     MapUI map;
     module.buildUserInterface (&map);
@@ -110,6 +113,7 @@ void BM_dsp408S_compute (benchmark::State& state) { runModule<dsp408S> (state, 2
 template <typename Module>
 void runMoving (benchmark::State& state, int numChannels)
 {
+    const juce::ScopedNoDenormals noDenormals;
     Module module;
     MapUI map;
     module.buildUserInterface (&map);
