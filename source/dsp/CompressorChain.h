@@ -451,21 +451,22 @@ struct ChannelChainOf
     SwitchingOnePoleOf<V> thresholdLamp;
     // detectors
     V fastEnvelope = 0.0f;
-    SwitchingOnePoleOf<V> arEnvelope;
+    // the attack/release detector and the gain-reduction meter's envelope, side by side
+    SwitchingOnePoleOf<W> envelopes;
     V smoothedGainDb = 0.0f;
     // wet chain; the filters it shares with the dry chain are below
     SvfSectionOf<V> boostBell;
-    // output-level meters
+    // output-level meters: the +4 dB and the +12 dB weighting side by side in the lanes of W
+    // (where the wet and the dry chain run elsewhere)
     struct Weighting
     {
-        V highPass = 0.0f;
-        PeakHolder<V, V> hold;
-        SwitchingOnePoleOf<V> level;
+        W highPass = 0.0f;
+        PeakHolder<W, W> hold;
+        SwitchingOnePoleOf<W> level;
     };
     V meteredHistory = 0.0f;
-    Weighting plus4, plus12;
+    Weighting weightings;
     // gain-reduction meter
-    SwitchingOnePoleOf<V> grEnvelope;
     PeakHolder<V, V> grHold;
     V grLevel = 0.0f;
     // meter bar and overload
@@ -499,11 +500,11 @@ struct ChannelChainOf
 
             const V a = absOf (scaledInput);
             fastEnvelope = k.fastGain * a + k.fastPole * fastEnvelope;
-            const V ar = arEnvelope.process (a, b.attackCoef, at (releaseCoef, n));
-            const V e = grEnvelope.process (a, k.slow80, k.vu250);
+            const W e = envelopes.process (WetDry::combine (a, a), WetDry::combine (V (b.attackCoef), V (k.slow80)), WetDry::combine (at (releaseCoef, n), V (k.vu250)));
             put (w.fastCurve, n, maxOf (tiny, gainCurve (fastEnvelope, s.slopeFactor)));
-            put (w.arCurve, n, maxOf (tiny, gainCurve (ar, s.slopeFactor)));
-            put (w.grCurve, n, maxOf (tiny, gainCurve (e, s.slopeFactor)));
+            const W curves = maxOf (tiny, gainCurve (e, s.slopeFactor));
+            put (w.arCurve, n, WetDry::wetOf (curves));
+            put (w.grCurve, n, WetDry::dryOf (curves));
         }
         if (count > 0)
             storeMeter (&MeterOutputs::threshold, meters, clampTo (thresholdLamp.y, 0.0f, 1.0f));
@@ -583,8 +584,9 @@ struct ChannelChainOf
             const V o = wetSignal * s.outMeter;
             const V diff = o - meteredHistory;
             meteredHistory = o;
-            const V level4 = weigh (plus4, 1.5848932f, diff, k);
-            const V level12 = weigh (plus12, 3.9810717f, diff, k);
+            const W levels = weigh (weightings, WetDry::combine (V (1.5848932f), V (3.9810717f)), WetDry::combine (diff, diff), k);
+            const V level4 = WetDry::wetOf (levels);
+            const V level12 = WetDry::dryOf (levels);
 
             const V src = b.meterSource == MeterSource::gainReduction ? at (w.grLevel, n)
                           : b.meterSource == MeterSource::output12    ? level12
@@ -620,11 +622,11 @@ private:
             (meters[i].*cell).store (Lanes::lane (v, i), std::memory_order_relaxed);
     }
 
-    static V weigh (Weighting& w, float weight, V diff, const RateConstants& k) noexcept
+    static W weigh (Weighting& w, W weight, W diff, const RateConstants& k) noexcept
     {
-        const V p = 0.995f * w.highPass + weight * diff;
+        const W p = 0.995f * w.highPass + weight * diff;
         w.highPass = p;
-        const V held = w.hold.process (absOf (p), k.hold1);
+        const W held = w.hold.process (absOf (p), k.hold1);
         return w.level.process (absOf (held), k.vu250, k.vu120);
     }
 };
