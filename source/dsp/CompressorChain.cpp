@@ -212,6 +212,14 @@ void SampleValues::levelGains (const float* value, const float* cal, float offse
     blockmath::applyInPlace<blockmath::Exp10> (gain, count);
 }
 
+void SampleValues::setLevelGain (float& gain, const float* computedAhead, const float* sm, int value, int cal, float offset) noexcept
+{
+    if (computedAhead != nullptr)
+        gain = *computedAhead;
+    else
+        levelGains (sm + value, sm + cal, offset, &gain, 1);
+}
+
 void SampleValues::setBias (const float* sm) noexcept
 {
     bias = sm[smBias];
@@ -235,9 +243,9 @@ SampleValues SampleValues::make (const float* sm, float knee, const RateConstant
 {
     SampleValues s {};
     s.setTransients (sm, k);
-    levelGains (sm + smOutput, sm + smOutCal, 0.0f, &s.outputGain, 1);
+    setLevelGain (s.outputGain, nullptr, sm, smOutput, smOutCal, 0.0f);
     s.setBoost (sm, k);
-    levelGains (sm + smInput, sm + smInCal, 4.0f, &s.inputGain, 1);
+    setLevelGain (s.inputGain, nullptr, sm, smInput, smInCal, 4.0f);
     s.inCalUndo = std::pow (10.0f, -0.05f * sm[smInCal]);
     s.setBias (sm);
     s.setGrCal (sm);
@@ -255,21 +263,11 @@ void SampleValues::update (const float* before, const float* sm, float knee, con
     if (moved (before, sm, smTransAmount) || moved (before, sm, smTrans))
         setTransients (sm, k);
     if (moved (before, sm, smOutput) || moved (before, sm, smOutCal))
-    {
-        if (gains.output != nullptr)
-            outputGain = *gains.output;
-        else
-            levelGains (sm + smOutput, sm + smOutCal, 0.0f, &outputGain, 1);
-    }
+        setLevelGain (outputGain, gains.output, sm, smOutput, smOutCal, 0.0f);
     if (moved (before, sm, smBoost))
         setBoost (sm, k);
     if (moved (before, sm, smInput) || moved (before, sm, smInCal))
-    {
-        if (gains.input != nullptr)
-            inputGain = *gains.input;
-        else
-            levelGains (sm + smInput, sm + smInCal, 4.0f, &inputGain, 1);
-    }
+        setLevelGain (inputGain, gains.input, sm, smInput, smInCal, 4.0f);
     if (moved (before, sm, smInCal))
         inCalUndo = std::pow (10.0f, -0.05f * sm[smInCal]);
     if (moved (before, sm, smBias))

@@ -248,6 +248,7 @@ struct SampleValues
 private:
     void setTransients (const float* sm, const RateConstants& k) noexcept;
     void setBoost (const float* sm, const RateConstants& k) noexcept;
+    static void setLevelGain (float& gain, const float* computedAhead, const float* sm, int value, int cal, float offset) noexcept;
     void setBias (const float* sm) noexcept;
     void setGrCal (const float* sm) noexcept;
     void setRelease (const float* sm, float knee, const RateConstants& k) noexcept;
