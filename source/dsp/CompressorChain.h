@@ -488,8 +488,11 @@ struct ChannelChainOf
     /** The detection over a chunk of sanitised input x, with each sample's release
         coefficients: input scaling, threshold lamp, both detectors, gain curve and recovery, and
         the gain-reduction meter's envelope and gain curve. Leaves gainDb (unlinked) in w. */
-    void detect (int count, const float* x, const SampleValueTrack& values, const float* releaseCoef, const BlockValues& b, const RateConstants& k, ChannelScratch& w, MeterOutputs* meters) noexcept
+    void detect (int count, const float* x, const SampleValueTrack& values, const float* releaseCoef, const BlockValues& block, const RateConstants& constants, ChannelScratch& w, MeterOutputs* meters) noexcept
     {
+        // local copies: no store to the scratch arrays can touch them, so their loads leave the loops
+        const BlockValues b = block;
+        const RateConstants k = constants;
         for (int n = 0; n < count; ++n)
         {
             const auto& s = values[n];
@@ -529,8 +532,10 @@ struct ChannelChainOf
 
     /** The rest of the chain over a chunk, from the applied dB the module set in w: gain, wet
         chain, meters, dry chain (from the sanitised input x) and the mix into out. */
-    void render (int count, const float* x, const SampleValueTrack& values, const BlockValues& b, const RateConstants& k, ChannelScratch& w, float* out, MeterOutputs* meters) noexcept
+    void render (int count, const float* x, const SampleValueTrack& values, const BlockValues& block, const RateConstants& constants, ChannelScratch& w, float* out, MeterOutputs* meters) noexcept
     {
+        const BlockValues b = block;
+        const RateConstants k = constants;
         blockmath::applyInPlace<blockmath::Exp10> (w.gain, count * lanes);
 
         // gain, 2 kHz bell, output level, the pre-shelves; the gain-reduction meter
