@@ -373,27 +373,40 @@ TEST_P (HostedPluginTest, OpensThePaintedFrontPanelInAWindow)
     window->setTopLeftPosition (0, 0);
     window->addToDesktop (0);
     window->setVisible (true);
-    halcyon::test::pumpMessages (1500);
 
     // The same editor drawn in this process, at the size the plug-in chose.
+    halcyon::test::pumpMessages (200);
     HalcyonC480Processor reference;
     reference.setGuiState (true);
     std::unique_ptr<juce::AudioProcessorEditor> expected (reference.createEditor());
     expected->setSize (window->getWidth(), window->getHeight());
     const auto drawn = expected->createComponentSnapshot (expected->getLocalBounds());
 
-    const auto shown = halcyon::captureScreen (window->getScreenBounds());
-    ASSERT_TRUE (shown.isValid());
-    ASSERT_EQ (shown.getBounds(), drawn.getBounds());
+    // What the screen shows, once the window has been mapped and painted: on a loaded
+    // machine that can take a while, so look again until it matches or 10 s have passed.
+    const auto averageDifference = [&drawn, &window]
+    {
+        const auto shown = halcyon::captureScreen (window->getScreenBounds());
+        if (! shown.isValid() || shown.getBounds() != drawn.getBounds())
+            return std::numeric_limits<double>::infinity();
 
-    double difference = 0.0;
-    for (int y = 0; y < shown.getHeight(); ++y)
-        for (int x = 0; x < shown.getWidth(); ++x)
-        {
-            const auto a = shown.getPixelAt (x, y), b = drawn.getPixelAt (x, y);
-            difference += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
-        }
-    EXPECT_LT (difference / (3.0 * shown.getWidth() * shown.getHeight()), 1.0) << "the window does not show the front panel";
+        double difference = 0.0;
+        for (int y = 0; y < shown.getHeight(); ++y)
+            for (int x = 0; x < shown.getWidth(); ++x)
+            {
+                const auto a = shown.getPixelAt (x, y), b = drawn.getPixelAt (x, y);
+                difference += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+            }
+        return difference / (3.0 * shown.getWidth() * shown.getHeight());
+    };
+
+    auto difference = averageDifference();
+    for (int attempt = 0; attempt < 50 && difference >= 1.0; ++attempt)
+    {
+        halcyon::test::pumpMessages (200);
+        difference = averageDifference();
+    }
+    EXPECT_LT (difference, 1.0) << "the window does not show the front panel";
 
     window.reset();
 }
