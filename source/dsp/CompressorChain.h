@@ -366,7 +366,7 @@ struct SampleValueTrack
         for (int n = 0; n < length; ++n)
         {
             smoothers.advance (targets, k.smoothPole);
-            std::copy (smoothers.values.begin(), smoothers.values.end(), smoothed[n]);
+            std::copy (smoothers.values.begin(), smoothers.values.end(), chunkSmoothed[n]);
         }
 
         const bool inputMoves = moves (length, smInput) || moves (length, smInCal);
@@ -378,8 +378,8 @@ struct SampleValueTrack
 
         for (int n = 0; n < length; ++n)
         {
-            add (n, smoothed[n], knee, k, { inputMoves ? inputGains + n : nullptr, outputMoves ? outputGains + n : nullptr });
-            onSample (n, smoothed[n]);
+            add (n, chunkSmoothed[n], knee, k, { inputMoves ? inputGains + n : nullptr, outputMoves ? outputGains + n : nullptr });
+            onSample (n, chunkSmoothed[n]);
         }
     }
 
@@ -390,11 +390,11 @@ private:
     bool moves (int length, int i) const noexcept
     {
         std::uint32_t previous, difference = 0;
-        std::memcpy (&previous, cache.valid ? &cache.key[(std::size_t) i] : &smoothed[0][i], sizeof previous);
+        std::memcpy (&previous, cache.valid ? &cache.key[(std::size_t) i] : &chunkSmoothed[0][i], sizeof previous);
         for (int n = 0; n < length; ++n)
         {
             std::uint32_t now;
-            std::memcpy (&now, &smoothed[n][i], sizeof now);
+            std::memcpy (&now, &chunkSmoothed[n][i], sizeof now);
             difference |= now ^ previous;
             previous = now;
         }
@@ -406,13 +406,13 @@ private:
         float value[chunkSize], cal[chunkSize];
         for (int n = 0; n < length; ++n)
         {
-            value[n] = smoothed[n][valueIndex];
-            cal[n] = smoothed[n][calIndex];
+            value[n] = chunkSmoothed[n][valueIndex];
+            cal[n] = chunkSmoothed[n][calIndex];
         }
         SampleValues::levelGains (value, cal, offset, gains, length);
     }
 
-    float smoothed[chunkSize][maxSmoothers] {};
+    float chunkSmoothed[chunkSize][maxSmoothers] {}; // each sample's smoothed values, while they move
     float inputGains[chunkSize] {}, outputGains[chunkSize] {};
 };
 

@@ -1,6 +1,7 @@
 #include "FuzzTargets.h"
 
 #include "PrivateHome.h"
+#include "SineBlock.h"
 #include "editor/HalcyonAudioProcessorEditor.h"
 #include "processor/HalcyonC480Processor.h"
 #include "processor/SettingsStore.h"
@@ -66,15 +67,7 @@ namespace
 
     void checkOneBlock (HalcyonC480Processor& p)
     {
-        juce::AudioBuffer<float> block (2, 64);
-        for (int i = 0; i < 64; ++i)
-            for (int c = 0; c < 2; ++c)
-                block.setSample (c, i, 0.5f * std::sin ((float) i * 0.3f));
-        juce::MidiBuffer midi;
-        p.processBlock (block, midi);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 64; ++i)
-                check (std::isfinite (block.getSample (c, i)), "the output is not finite");
+        check (halcyon::test::allFinite (halcyon::test::processSineBlock (p, 64, 0.3f)), "the output is not finite");
     }
 
     void checkSavedState (HalcyonC480Processor& p)

@@ -3,6 +3,7 @@
 // non-finite may reach the engine, the display or a file saved afterwards.
 
 #include "EditorTestSupport.h"
+#include "SineBlock.h"
 #include "TestSupport.h"
 #include "processor/HalcyonC480Processor.h"
 
@@ -36,17 +37,8 @@ const TextCase textCases[] = {
 bool processesFinitely (HalcyonC480Processor& processor)
 {
     processor.prepareToPlay (48000.0, 256);
-    juce::AudioBuffer<float> block (2, 256);
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 2; ++c)
-            block.setSample (c, i, 0.5f * std::sin ((float) i * 0.2f));
-    juce::MidiBuffer midi;
-    processor.processBlock (block, midi);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 256; ++i)
-            if (! std::isfinite (block.getSample (c, i)))
-                return false;
-    return block.getMagnitude (0, 256) > 1.0e-4f;
+    const auto block = halcyon::test::processSineBlock (processor, 256, 0.2f);
+    return halcyon::test::allFinite (block) && block.getMagnitude (0, 256) > 1.0e-4f;
 }
 
 /** True when every parameter value a saved text holds is a finite number. */

@@ -98,13 +98,13 @@ juce::Result planJobs (const RenderOptions& options, std::vector<JobOutcome>& jo
 
 void runJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs, int threads, const std::function<void (const JobOutcome&)>& onFinished, const std::function<void (double)>& onProgress)
 {
-    // Progress is weighed by length, so a long file counts for what it costs.
+    // Progress is weighed by file size, so a long file counts for about what it costs, without
+    // opening (for MP3, scanning) every input once more before the work.
     std::vector<double> weights;
     double totalWeight = 0.0;
     for (const auto& j : jobs)
     {
-        const auto reader = openAudioFile (j.job.input);
-        weights.push_back (1.0 + (reader != nullptr ? (double) reader->lengthInSamples : 0.0));
+        weights.push_back (1.0 + (double) juce::jmax ((juce::int64) 0, j.job.input.getSize()));
         totalWeight += weights.back();
     }
 

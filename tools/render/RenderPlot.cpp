@@ -275,7 +275,7 @@ juce::Image RenderPlot::draw (int width, int height) const
     }
 
     // Time labels under the lowest panel, with grid lines through every panel.
-    const auto seconds = summary.sampleRate > 0.0 ? (double) summary.lengthInSamples / summary.sampleRate : 0.0;
+    const auto seconds = summary.seconds();
     const auto step = tickStep (juce::jmax (seconds, 0.01), 12);
     g.setFont (KXFonts::light (font * 0.85f));
     for (double t = 0.0; t <= seconds + 1e-9; t += step)

@@ -15,11 +15,6 @@ namespace
         return text;
     }
 
-    double secondsOf (const RenderSummary& s)
-    {
-        return s.sampleRate > 0.0 ? (double) s.lengthInSamples / s.sampleRate : 0.0;
-    }
-
     /** A finite number, or null: JSON has no infinities. */
     juce::var number (double v)
     {
@@ -50,7 +45,7 @@ juce::String describeRender (const JobOutcome& outcome)
     const auto& s = outcome.summary;
     juce::String text;
     text << "Rendered " << outcome.job.input.getFileName() << " -> " << outcome.job.output.getFileName() << "\n";
-    text << "  length          " << juce::String (secondsOf (s), 2) << " s at " << juce::String (std::lround (s.sampleRate)) << " Hz, "
+    text << "  length          " << juce::String (s.seconds(), 2) << " s at " << juce::String (std::lround (s.sampleRate)) << " Hz, "
          << s.inputChannels << " in / " << s.outputChannels << " out channels\n";
     text << "  formats         " << s.inputFormat << " -> " << s.outputFormat << "\n";
     if (s.presetName.isNotEmpty())
@@ -81,7 +76,7 @@ juce::String describeRenderLine (const JobOutcome& outcome)
 
     const auto& s = outcome.summary;
     juce::String line;
-    line << "ok " << name << " -> " << outcome.job.output.getFileName() << "  " << juce::String (secondsOf (s), 1) << " s, "
+    line << "ok " << name << " -> " << outcome.job.output.getFileName() << "  " << juce::String (s.seconds(), 1) << " s, "
          << s.inputFormat << " -> " << s.outputFormat << "  in " << describeLoudness (s.inputLoudness)
          << "  out " << describeLoudness (s.outputLoudness);
     if (s.gainReduction)
@@ -97,7 +92,7 @@ juce::String describeTotals (const std::vector<JobOutcome>& outcomes, double wal
     for (const auto& o : outcomes)
     {
         failed += o.succeeded() ? 0 : 1;
-        audio += o.succeeded() ? secondsOf (o.summary) : 0.0;
+        audio += o.succeeded() ? o.summary.seconds() : 0.0;
     }
 
     juce::String line;
@@ -130,7 +125,7 @@ juce::var reportAsJson (const std::vector<JobOutcome>& outcomes, double wallSeco
         f->setProperty ("inputFormat", s.inputFormat);
         f->setProperty ("outputFormat", s.outputFormat);
         f->setProperty ("sampleRate", s.sampleRate);
-        f->setProperty ("seconds", secondsOf (s));
+        f->setProperty ("seconds", s.seconds());
         f->setProperty ("inputChannels", s.inputChannels);
         f->setProperty ("outputChannels", s.outputChannels);
         f->setProperty ("preset", s.presetName.isNotEmpty() ? juce::var (s.presetName) : juce::var());

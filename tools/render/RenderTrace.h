@@ -33,8 +33,6 @@ public:
         float peak = 0.0f;
         double sumOfSquares = 0.0;
         juce::int64 count = 0;
-
-        float rms() const { return count > 0 ? (float) std::sqrt (sumOfSquares / (double) count) : 0.0f; }
     };
 
     EnvelopeTrace (int numColumns, juce::int64 lengthInSamples)

@@ -332,7 +332,8 @@ juce::Result Renderer::render (const RenderOptions& options, const RenderJob& jo
     const MeterBarCells meterBars (processor->getGraph().getModuleHost());
     std::vector<float> reduction ((size_t) meterBars.size());
 
-    const auto columns = job.plot != juce::File() ? options.plotWidth : 1;
+    const auto plotting = job.plot != juce::File();
+    const auto columns = plotting ? options.plotWidth : 1;
     EnvelopeTrace inputTrace (columns, length), outputTrace (columns, length);
     GainReductionTrace reductionTrace (columns, meterBars.size(), length);
     LoudnessMeter inputLoudness (fileChannels, sampleRate), outputLoudness (outputs, sampleRate);
@@ -350,7 +351,8 @@ juce::Result Renderer::render (const RenderOptions& options, const RenderJob& jo
         for (int c = 0; c < fileChannels; ++c)
             inputPeak = juce::jmax (inputPeak, fileBlock.getMagnitude (c, 0, numSamples));
         inputLoudness.add (fileBlock, numSamples);
-        inputTrace.add (fileBlock, fileChannels, numSamples, position);
+        if (plotting)
+            inputTrace.add (fileBlock, fileChannels, numSamples, position);
 
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), block.getNumChannels(), numSamples);
         view.clear();
@@ -367,7 +369,8 @@ juce::Result Renderer::render (const RenderOptions& options, const RenderJob& jo
         for (int c = 0; c < outputs; ++c)
             outputPeak = juce::jmax (outputPeak, view.getMagnitude (c, 0, numSamples));
         outputLoudness.add (view, numSamples);
-        outputTrace.add (view, outputs, numSamples, position);
+        if (plotting)
+            outputTrace.add (view, outputs, numSamples, position);
 
         if (! writer.write (view, numSamples))
             return cannotWrite (job.output, "write error (disk full?)");
@@ -384,7 +387,6 @@ juce::Result Renderer::render (const RenderOptions& options, const RenderJob& jo
 
     summary.sampleRate = sampleRate;
     summary.lengthInSamples = length;
-    summary.fileChannels = fileChannels;
     summary.inputChannels = inputs;
     summary.outputChannels = outputs;
     summary.inputFormat = reader->getFormatName();
@@ -403,13 +405,12 @@ juce::Result Renderer::render (const RenderOptions& options, const RenderJob& jo
         }
         summary.gainReduction = figures;
     }
-    const auto seconds = (double) length / sampleRate;
-    summary.realTimeFactor = processingTime.count() > 0.0 ? seconds / processingTime.count() : 0.0;
+    summary.realTimeFactor = processingTime.count() > 0.0 ? summary.seconds() / processingTime.count() : 0.0;
     summary.parameterValues = describeParameters (*processor);
     summary.parameters = parameterValues (*processor);
     summary.presetName = processor->getPresetManager().getCurrentPresetName();
 
-    if (job.plot != juce::File())
+    if (plotting)
     {
         const RenderPlot plot { job.input.getFileName(), summary, inputTrace, outputTrace, meterShowsGainReduction ? &reductionTrace : nullptr, processor->getGuiState() };
         if (auto outcome = plot.write (job.plot, options.plotWidth, options.plotHeight); outcome.failed())

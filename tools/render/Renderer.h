@@ -24,7 +24,7 @@ struct RenderSummary
 {
     double sampleRate = 0.0;
     juce::int64 lengthInSamples = 0;
-    int fileChannels = 0, inputChannels = 0, outputChannels = 0;
+    int inputChannels = 0, outputChannels = 0;
     juce::String inputFormat, outputFormat;
     float inputPeakDb = -std::numeric_limits<float>::infinity();
     float outputPeakDb = -std::numeric_limits<float>::infinity();
@@ -34,6 +34,8 @@ struct RenderSummary
     juce::String presetName;
     juce::StringArray parameterValues; // "Input -25.0 dB", ... in host order
     std::vector<std::pair<juce::String, float>> parameters; // ID and value in its own units, in host order
+
+    double seconds() const { return sampleRate > 0.0 ? (double) lengthInSamples / sampleRate : 0.0; }
 };
 
 /** One file to render: where it goes, in what format, and an optional plot. */
