@@ -493,22 +493,28 @@ struct ChannelChainOf
         // local copies: no store to the scratch arrays can touch them, so their loads leave the loops
         const BlockValues b = block;
         const RateConstants k = constants;
-        for (int n = 0; n < count; ++n)
         {
-            const auto& s = values[n];
-            const V scaledInput = (at (x, n) * s.pad) * s.inputGain;
-            put (w.scaledInput, n, scaledInput);
+            Working hold (thresholdHold);
+            Working lamp (thresholdLamp);
+            Working fast (fastEnvelope);
+            Working slow (envelopes);
+            for (int n = 0; n < count; ++n)
+            {
+                const auto& s = values[n];
+                const V scaledInput = (at (x, n) * s.pad) * s.inputGain;
+                put (w.scaledInput, n, scaledInput);
 
-            const V gate = choose (isGreater (scaledInput, 0.01f), V (1.0f), V (0.0f));
-            thresholdLamp.process (thresholdHold.process (gate, k.hold50), k.lampRise, k.lampFall);
+                const V gate = choose (isGreater (scaledInput, 0.01f), V (1.0f), V (0.0f));
+                lamp->process (hold->process (gate, k.hold50), k.lampRise, k.lampFall);
 
-            const V a = absOf (scaledInput);
-            fastEnvelope = k.fastGain * a + k.fastPole * fastEnvelope;
-            const W e = envelopes.process (WetDry::combine (a, a), WetDry::combine (V (b.attackCoef), V (k.slow80)), WetDry::combine (at (releaseCoef, n), V (k.vu250)));
-            put (w.fastCurve, n, maxOf (tiny, gainCurve (fastEnvelope, s.slopeFactor)));
-            const W curves = maxOf (tiny, gainCurve (e, s.slopeFactor));
-            put (w.arCurve, n, WetDry::wetOf (curves));
-            put (w.grCurve, n, WetDry::dryOf (curves));
+                const V a = absOf (scaledInput);
+                *fast = k.fastGain * a + k.fastPole * *fast;
+                const W e = slow->process (WetDry::combine (a, a), WetDry::combine (V (b.attackCoef), V (k.slow80)), WetDry::combine (at (releaseCoef, n), V (k.vu250)));
+                put (w.fastCurve, n, maxOf (tiny, gainCurve (*fast, s.slopeFactor)));
+                const W curves = maxOf (tiny, gainCurve (e, s.slopeFactor));
+                put (w.arCurve, n, WetDry::wetOf (curves));
+                put (w.grCurve, n, WetDry::dryOf (curves));
+            }
         }
         if (count > 0)
             storeMeter (&MeterOutputs::threshold, meters, clampTo (thresholdLamp.y, 0.0f, 1.0f));
@@ -516,6 +522,7 @@ struct ChannelChainOf
         blockmath::applyInPlace<blockmath::Log10> (w.fastCurve, count * lanes);
         blockmath::applyInPlace<blockmath::Log10> (w.arCurve, count * lanes);
 
+        Working smoothed (smoothedGainDb);
         for (int n = 0; n < count; ++n)
         {
             const auto& s = values[n];
@@ -523,10 +530,10 @@ struct ChannelChainOf
             const V arGainDb = 20.0f * at (w.arCurve, n);
             const V gainDb = minOf (fastGainDb, arGainDb);
 
-            smoothedGainDb = choose (isLessOrEqual (gainDb, smoothedGainDb),
-                                     gainDb,
-                                     gainDb * (1.0f - s.recoveryCoef) + smoothedGainDb * s.recoveryCoef);
-            put (w.gainDb, n, smoothedGainDb);
+            *smoothed = choose (isLessOrEqual (gainDb, *smoothed),
+                                gainDb,
+                                gainDb * (1.0f - s.recoveryCoef) + *smoothed * s.recoveryCoef);
+            put (w.gainDb, n, *smoothed);
         }
     }
 
@@ -539,77 +546,100 @@ struct ChannelChainOf
         blockmath::applyInPlace<blockmath::Exp10> (w.gain, count * lanes);
 
         // gain, 2 kHz bell, output level, the pre-shelves; the gain-reduction meter
-        for (int n = 0; n < count; ++n)
         {
-            const auto& s = values[n];
-            const V compressed = at (w.scaledInput, n) * at (w.gain, n);
-            const V boosted = boostBell.bell (compressed, s.boost) * s.inCalUndo;
-            const V levelled = boosted * s.outputGain;
-            const W emphasised = preShelf.highShelf (WetDry::combine (levelled, at (x, n)), b.preShelf);
-            put (w.wet, n, b.driveGain * WetDry::wetOf (emphasised) + s.bias);
-            put (w.dry, n, WetDry::dryOf (emphasised));
+            Working bell (boostBell);
+            Working shelf (preShelf);
+            Working hold (grHold);
+            Working level (grLevel);
+            for (int n = 0; n < count; ++n)
+            {
+                const auto& s = values[n];
+                const V compressed = at (w.scaledInput, n) * at (w.gain, n);
+                const V boosted = bell->bell (compressed, s.boost) * s.inCalUndo;
+                const V levelled = boosted * s.outputGain;
+                const W emphasised = shelf->highShelf (WetDry::combine (levelled, at (x, n)), b.preShelf);
+                put (w.wet, n, b.driveGain * WetDry::wetOf (emphasised) + s.bias);
+                put (w.dry, n, WetDry::dryOf (emphasised));
 
-            // |10^((20 log10 G + GRCAL_s) / 20)|, by the identity 10^((20 log10 G + c) / 20) = G 10^(c / 20)
-            const V hv = absOf (grHold.process (absOf (at (w.grCurve, n) * s.grCalGain), k.hold1));
-            grLevel = maxOf (hv, k.decay10 * grLevel + k.decay10Gain * hv);
-            put (w.grLevel, n, grLevel);
+                // |10^((20 log10 G + GRCAL_s) / 20)|, by the identity 10^((20 log10 G + c) / 20) = G 10^(c / 20)
+                const V hv = absOf (hold->process (absOf (at (w.grCurve, n) * s.grCalGain), k.hold1));
+                *level = maxOf (hv, k.decay10 * *level + k.decay10Gain * hv);
+                put (w.grLevel, n, *level);
+            }
         }
 
         blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
 
         // saturator offset, the post-shelves, the first transient bells, the wet clip range
         // (the dry chain has no gain stage, no saturator and no clipper)
-        for (int n = 0; n < count; ++n)
         {
-            const auto& s = values[n];
-            const V saturated = at (w.wet, n) - s.tanhBias;
-            const W restored = postShelf.highShelf (WetDry::combine (b.driveInverse * saturated, at (w.dry, n)), b.postShelf);
-            const W bell1 = trans1.bell (restored, s.trans1);
-            put (w.wet, n, minOf (1.0f, maxOf (-1.0f, WetDry::wetOf (bell1))));
-            put (w.dry, n, WetDry::dryOf (bell1));
+            Working shelf (postShelf);
+            Working bell (trans1);
+            for (int n = 0; n < count; ++n)
+            {
+                const auto& s = values[n];
+                const V saturated = at (w.wet, n) - s.tanhBias;
+                const W restored = shelf->highShelf (WetDry::combine (b.driveInverse * saturated, at (w.dry, n)), b.postShelf);
+                const W bell1 = bell->bell (restored, s.trans1);
+                put (w.wet, n, minOf (1.0f, maxOf (-1.0f, WetDry::wetOf (bell1))));
+                put (w.dry, n, WetDry::dryOf (bell1));
+            }
         }
 
         blockmath::applyInPlace<blockmath::Sin> (w.wet, count * lanes);
 
         // the second transient bells and the DC blockers
-        for (int n = 0; n < count; ++n)
         {
-            const auto& s = values[n];
-            const W blocked = dc.process (trans2.bell (WetDry::combine (at (w.wet, n), at (w.dry, n)), s.trans2), k.dcPole, k.dcGain);
-            put (w.wet, n, WetDry::wetOf (blocked));
-            put (w.dry, n, WetDry::dryOf (blocked));
+            Working bell (trans2);
+            Working blockers (dc);
+            for (int n = 0; n < count; ++n)
+            {
+                const auto& s = values[n];
+                const W blocked = blockers->process (bell->bell (WetDry::combine (at (w.wet, n), at (w.dry, n)), s.trans2), k.dcPole, k.dcGain);
+                put (w.wet, n, WetDry::wetOf (blocked));
+                put (w.dry, n, WetDry::dryOf (blocked));
+            }
         }
 
         blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
 
         // output-level meters, meter source, overload, mix
-        for (int n = 0; n < count; ++n)
         {
-            const auto& s = values[n];
-            const V wetSignal = at (w.wet, n);
-            const V o = wetSignal * s.outMeter;
-            const V diff = o - meteredHistory;
-            meteredHistory = o;
-            const W levels = weigh (weightings, WetDry::combine (V (1.5848932f), V (3.9810717f)), WetDry::combine (diff, diff), k);
-            const V level4 = WetDry::wetOf (levels);
-            const V level12 = WetDry::dryOf (levels);
+            Working history (meteredHistory);
+            Working weighting (weightings);
+            Working hold (overloadHold);
+            Working level (overload);
+            for (int n = 0; n < count; ++n)
+            {
+                const auto& s = values[n];
+                const V wetSignal = at (w.wet, n);
+                const V o = wetSignal * s.outMeter;
+                const V diff = o - *history;
+                *history = o;
+                const W levels = weigh (*weighting, WetDry::combine (V (1.5848932f), V (3.9810717f)), WetDry::combine (diff, diff), k);
+                const V level4 = WetDry::wetOf (levels);
+                const V level12 = WetDry::dryOf (levels);
 
-            const V src = b.meterSource == MeterSource::gainReduction ? at (w.grLevel, n)
-                          : b.meterSource == MeterSource::output12    ? level12
-                                                                      : level4;
-            put (w.meterLevel, n, maxOf (tiny, src));
+                const V src = b.meterSource == MeterSource::gainReduction ? at (w.grLevel, n)
+                              : b.meterSource == MeterSource::output12    ? level12
+                                                                          : level4;
+                put (w.meterLevel, n, maxOf (tiny, src));
 
-            const V q = sqrtOf (2.818383f * absOf (wetSignal));
-            const V heldQ = overloadHold.process (q, k.hold10);
-            overload = k.slow80Gain * absOf (heldQ) + k.slow80 * overload;
+                const V q = sqrtOf (2.818383f * absOf (wetSignal));
+                const V heldQ = hold->process (q, k.hold10);
+                *level = k.slow80Gain * absOf (heldQ) + k.slow80 * *level;
 
-            put (out, n, b.dryAmount * at (w.dry, n) + (b.wetAmount * s.outTrim) * wetSignal);
+                put (out, n, b.dryAmount * at (w.dry, n) + (b.wetAmount * s.outTrim) * wetSignal);
+            }
         }
 
         blockmath::applyInPlace<blockmath::Log10> (w.meterLevel, count * lanes);
 
-        for (int n = 0; n < count; ++n)
-            meterBar.process (minOf (3.0f, maxOf (-20.0f, 20.0f * at (w.meterLevel, n))), k.slow80, k.bar100);
+        {
+            Working bar (meterBar);
+            for (int n = 0; n < count; ++n)
+                bar->process (minOf (3.0f, maxOf (-20.0f, 20.0f * at (w.meterLevel, n))), k.slow80, k.bar100);
+        }
 
         if (count > 0)
         {
@@ -619,6 +649,29 @@ struct ChannelChainOf
     }
 
 private:
+    /** A loop's working copy of a recursion's state, written back when the loop is done. The
+        loops store to scratch arrays of floats, which as far as the compiler knows could be the
+        state's floats: on a member, every sample would store and reload the state, and the
+        store-to-load round trip would lengthen each recursion's feedback. A local copy stays in
+        registers. */
+    template <typename State>
+    struct Working
+    {
+        State& home;
+        State value;
+
+        explicit Working (State& state) noexcept
+            : home (state)
+            , value (state)
+        {
+        }
+        ~Working() { home = value; }
+        State& operator*() noexcept { return value; }
+        State* operator->() noexcept { return &value; }
+        Working (const Working&) = delete;
+        Working& operator= (const Working&) = delete;
+    };
+
     static V at (const float* values, int n) noexcept { return Lanes::load (values + n * lanes); }
     static void put (float* values, int n, V v) noexcept { Lanes::store (values + n * lanes, v); }
 
