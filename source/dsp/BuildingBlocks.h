@@ -194,13 +194,19 @@ struct SvfSectionOf
         V bp, lp;
     };
 
-    /** D = g(g + k) + 1; bp = (g(x - ic2) + ic1) / D; lp = ic2 + g bp; then the state update. */
+    /** D = g(g + k) + 1; bp = (g(x - ic2) + ic1) / D; lp = ic2 + g bp; then the state update
+        ic1 = 2 bp - ic1, ic2 = 2 lp - ic2.
+        The section's cost is the feedback from ic2 to ic2, so 2 lp is formed as
+        (ic2 + ic2) + (g + g) bp: one operation less after the division. It is the same float,
+        as doubling is exact and commutes with rounding wherever the values are normal floats
+        (the processor flushes subnormals to zero), and the same in every lane. */
     Taps tick (V x, float g, float D) noexcept
     {
         const V bp = (g * (x - ic2) + ic1) / D;
         const V lp = ic2 + g * bp;
+        const V twiceLp = (ic2 + ic2) + (g + g) * bp;
         ic1 = 2.0f * bp - ic1;
-        ic2 = 2.0f * lp - ic2;
+        ic2 = twiceLp - ic2;
         return { bp, lp };
     }
 

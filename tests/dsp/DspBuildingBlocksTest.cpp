@@ -247,6 +247,52 @@ TEST (DspBlocks, InverseShelvesAndInverseBellsCancel)
     EXPECT_LT (maxErr, 1e-4);
 }
 
+TEST (DspBlocks, StateVariableSectionIsItsLiteralFormulasBitForBit)
+{
+    // The section forms its state update in an order of its own; every tap and state must still
+    // be the float the literal formulas give, in one lane and side by side in four.
+    struct Literal
+    {
+        float ic1 = 0.0f, ic2 = 0.0f;
+        float bp = 0.0f, lp = 0.0f;
+        void tick (float x, float g, float D)
+        {
+            bp = (g * (x - ic2) + ic1) / D;
+            lp = ic2 + g * bp;
+            ic1 = 2.0f * bp - ic1;
+            ic2 = 2.0f * lp - ic2;
+        }
+    };
+    const std::pair<float, float> coefficients[] = { { 0.0013f, 1.5f }, { 0.13f, 2.0f }, { 0.9f, 0.05f }, { 3.7f, 43.0f } };
+    for (const auto& [g, k] : coefficients)
+    {
+        const float D = g * (g + k) + 1.0f;
+        Literal literal[4];
+        SvfSection one;
+        SvfSectionOf<ChannelQuad> four;
+        std::uint32_t state = 7;
+        for (int n = 0; n < 20000; ++n)
+        {
+            float x[4];
+            for (auto& v : x)
+            {
+                state = state * 1664525u + 1013904223u;
+                v = (n % 5000 < 2500 ? 1.0f : 0.01f) * ((float) (state >> 8) / 8388608.0f - 1.0f);
+            }
+            for (int lane = 0; lane < 4; ++lane)
+                literal[lane].tick (x[lane], g, D);
+            const auto taps = one.tick (x[0], g, D);
+            const auto quadTaps = four.tick (ChannelQuad::load (x), g, D);
+            ASSERT_TRUE (sameBits (taps.bp, literal[0].bp) && sameBits (taps.lp, literal[0].lp) && sameBits (one.ic1, literal[0].ic1) && sameBits (one.ic2, literal[0].ic2))
+                << "g " << g << ", sample " << n;
+            for (int lane = 0; lane < 4; ++lane)
+                ASSERT_TRUE (sameBits (quadTaps.bp.lane (lane), literal[lane].bp) && sameBits (quadTaps.lp.lane (lane), literal[lane].lp)
+                             && sameBits (four.ic1.lane (lane), literal[lane].ic1) && sameBits (four.ic2.lane (lane), literal[lane].ic2))
+                    << "g " << g << ", lane " << lane << ", sample " << n;
+        }
+    }
+}
+
 TEST (DspBlocks, DcBlockerChainIsAnEightfold10HzHighPass)
 {
     const auto k = RateConstants::make (48000);
