@@ -158,28 +158,40 @@ V gainCurve (V e, float s) noexcept
 }
 
 //==============================================================================
-/** Coefficients of a high shelf (k = 1): prewarped gain g, amplitude A (gain A*A above the corner).
-    The derived terms are the same float expressions as in the literal formula, computed once. */
+/** The terms of a state-variable section that its feedback uses: with D = g(g + k) + 1,
+    1/D, g/D and 2g, computed once per coefficient change so the per-sample loop only multiplies. */
+struct SvfCoefs
+{
+    float g = 0.0f, invD = 1.0f, gOverD = 0.0f, twoG = 0.0f;
+
+    static SvfCoefs make (float g, float k) noexcept
+    {
+        const float invD = 1.0f / (g * (g + k) + 1.0f);
+        return { g, invD, g * invD, g + g };
+    }
+};
+
+/** Coefficients of a high shelf (k = 1): prewarped gain g, amplitude A (gain A*A above the corner). */
 struct ShelfCoefs
 {
-    float g = 0.0f, A = 1.0f;
-    float D = 1.0f, oneMinusA = 0.0f, oneMinusA2 = 0.0f;
+    SvfCoefs svf;
+    float A = 1.0f, oneMinusA = 0.0f, oneMinusA2 = 0.0f;
 
     static ShelfCoefs make (float g, float A) noexcept
     {
-        return { g, A, g * (g + 1.0f) + 1.0f, 1.0f - A, 1.0f - A * A };
+        return { SvfCoefs::make (g, 1.0f), A, 1.0f - A, 1.0f - A * A };
     }
 };
 
 /** Coefficients of a bell: prewarped gain g, damping k = q / A, amplitude A (gain A*A at centre). */
 struct BellCoefs
 {
-    float g = 0.0f, k = 1.0f, A = 1.0f;
-    float D = 1.0f, depth = 0.0f; // depth = k * (A*A - 1)
+    SvfCoefs svf;
+    float depth = 0.0f; // k * (A*A - 1)
 
     static BellCoefs make (float g, float k, float A) noexcept
     {
-        return { g, k, A, g * (g + k) + 1.0f, k * (A * A - 1.0f) };
+        return { SvfCoefs::make (g, k), k * (A * A - 1.0f) };
     }
 };
 
@@ -194,33 +206,31 @@ struct SvfSectionOf
         V bp, lp;
     };
 
-    /** D = g(g + k) + 1; bp = (g(x - ic2) + ic1) / D; lp = ic2 + g bp; then the state update
-        ic1 = 2 bp - ic1, ic2 = 2 lp - ic2.
-        The section's cost is the feedback from ic2 to ic2, so 2 lp is formed as
-        (ic2 + ic2) + (g + g) bp: one operation less after the division. It is the same float,
-        as doubling is exact and commutes with rounding wherever the values are normal floats
-        (the processor flushes subnormals to zero), and the same in every lane. */
-    Taps tick (V x, float g, float D) noexcept
+    /** bp = (g(x - ic2) + ic1) / D; lp = ic2 + g bp; then the state update ic1 = 2 bp - ic1,
+        ic2 = 2 lp - ic2, which is ic2 + 2g bp.
+        The section's cost is its feedback, so the division is a multiply by 1/D and ic2's
+        update is one multiply-add: the same filter, differing from the literal formulas only in
+        the last bits of a sample. */
+    Taps tick (V x, const SvfCoefs& c) noexcept
     {
-        const V bp = (g * (x - ic2) + ic1) / D;
-        const V lp = ic2 + g * bp;
-        const V twiceLp = (ic2 + ic2) + (g + g) * bp;
-        ic1 = 2.0f * bp - ic1;
-        ic2 = twiceLp - ic2;
+        const V bp = c.gOverD * (x - ic2) + c.invD * ic1;
+        const V lp = ic2 + c.g * bp;
+        ic1 = (bp + bp) - ic1;
+        ic2 = ic2 + c.twoG * bp;
         return { bp, lp };
     }
 
     /** y = A(A x + (1 - A) bp) + (1 - A*A) lp. */
     V highShelf (V x, const ShelfCoefs& c) noexcept
     {
-        const auto t = tick (x, c.g, c.D);
+        const auto t = tick (x, c.svf);
         return c.A * (c.A * x + c.oneMinusA * t.bp) + c.oneMinusA2 * t.lp;
     }
 
     /** y = x + k (A*A - 1) bp. */
     V bell (V x, const BellCoefs& c) noexcept
     {
-        const auto t = tick (x, c.g, c.D);
+        const auto t = tick (x, c.svf);
         return x + c.depth * t.bp;
     }
 };

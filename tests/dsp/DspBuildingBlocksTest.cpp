@@ -247,30 +247,34 @@ TEST (DspBlocks, InverseShelvesAndInverseBellsCancel)
     EXPECT_LT (maxErr, 1e-4);
 }
 
-TEST (DspBlocks, StateVariableSectionIsItsLiteralFormulasBitForBit)
+TEST (DspBlocks, StateVariableSectionFollowsItsLiteralFormulasInEveryLane)
 {
-    // The section forms its state update in an order of its own; every tap and state must still
-    // be the float the literal formulas give, in one lane and side by side in four.
+    // The section multiplies by 1/D and updates ic2 as ic2 + 2g bp; its taps and states must
+    // stay within float rounding of the literal formulas (run in double; at Q = 20 the rounding
+    // of the coefficients alone moves the output by about 1e-5), and four lanes side by side must
+    // each give their single-lane floats bit for bit.
     struct Literal
     {
-        float ic1 = 0.0f, ic2 = 0.0f;
-        float bp = 0.0f, lp = 0.0f;
-        void tick (float x, float g, float D)
+        double ic1 = 0.0, ic2 = 0.0;
+        double bp = 0.0, lp = 0.0;
+        void tick (double x, double g, double D)
         {
             bp = (g * (x - ic2) + ic1) / D;
             lp = ic2 + g * bp;
-            ic1 = 2.0f * bp - ic1;
-            ic2 = 2.0f * lp - ic2;
+            ic1 = 2.0 * bp - ic1;
+            ic2 = 2.0 * lp - ic2;
         }
     };
     const std::pair<float, float> coefficients[] = { { 0.0013f, 1.5f }, { 0.13f, 2.0f }, { 0.9f, 0.05f }, { 3.7f, 43.0f } };
     for (const auto& [g, k] : coefficients)
     {
-        const float D = g * (g + k) + 1.0f;
+        const auto c = SvfCoefs::make (g, k);
+        const double D = (double) g * ((double) g + k) + 1.0;
         Literal literal[4];
-        SvfSection one;
+        SvfSection one[4];
         SvfSectionOf<ChannelQuad> four;
         std::uint32_t state = 7;
+        double worst = 0.0;
         for (int n = 0; n < 20000; ++n)
         {
             float x[4];
@@ -279,17 +283,20 @@ TEST (DspBlocks, StateVariableSectionIsItsLiteralFormulasBitForBit)
                 state = state * 1664525u + 1013904223u;
                 v = (n % 5000 < 2500 ? 1.0f : 0.01f) * ((float) (state >> 8) / 8388608.0f - 1.0f);
             }
+            const auto quadTaps = four.tick (ChannelQuad::load (x), c);
             for (int lane = 0; lane < 4; ++lane)
+            {
                 literal[lane].tick (x[lane], g, D);
-            const auto taps = one.tick (x[0], g, D);
-            const auto quadTaps = four.tick (ChannelQuad::load (x), g, D);
-            ASSERT_TRUE (sameBits (taps.bp, literal[0].bp) && sameBits (taps.lp, literal[0].lp) && sameBits (one.ic1, literal[0].ic1) && sameBits (one.ic2, literal[0].ic2))
-                << "g " << g << ", sample " << n;
-            for (int lane = 0; lane < 4; ++lane)
-                ASSERT_TRUE (sameBits (quadTaps.bp.lane (lane), literal[lane].bp) && sameBits (quadTaps.lp.lane (lane), literal[lane].lp)
-                             && sameBits (four.ic1.lane (lane), literal[lane].ic1) && sameBits (four.ic2.lane (lane), literal[lane].ic2))
+                const auto taps = one[lane].tick (x[lane], c);
+                const std::pair<float, double> pairs[] = { { taps.bp, literal[lane].bp }, { taps.lp, literal[lane].lp }, { one[lane].ic1, literal[lane].ic1 }, { one[lane].ic2, literal[lane].ic2 } };
+                for (const auto& [got, want] : pairs)
+                    worst = std::max (worst, std::fabs (got - want) / std::max (1.0, std::fabs (want)));
+                ASSERT_TRUE (sameBits (quadTaps.bp.lane (lane), taps.bp) && sameBits (quadTaps.lp.lane (lane), taps.lp)
+                             && sameBits (four.ic1.lane (lane), one[lane].ic1) && sameBits (four.ic2.lane (lane), one[lane].ic2))
                     << "g " << g << ", lane " << lane << ", sample " << n;
+            }
         }
+        EXPECT_LT (worst, 5e-5) << "g " << g;
     }
 }
 
