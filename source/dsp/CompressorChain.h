@@ -147,6 +147,23 @@ struct SmootherBank
             values[i] = smoothers[i].process (targets[i], pole);
     }
 
+    /** advance `length` times, writing each sample's smoothed values to a row of `rows`. The
+        smoothers and targets are local copies, so that the rows' stores cannot alias them and
+        the compiler can keep them in vector registers. */
+    template <std::size_t Stride>
+    void advanceOver (int length, const std::array<float, N>& targets, float pole, float (*rows)[Stride]) noexcept
+    {
+        static_assert (N <= Stride, "a row holds every smoothed value");
+        auto bank = smoothers;
+        const auto t = targets;
+        for (int n = 0; n < length; ++n)
+            for (std::size_t i = 0; i < N; ++i)
+                rows[n][i] = bank[i].process (t[i], pole);
+        smoothers = bank;
+        if (length > 0)
+            std::copy (rows[length - 1], rows[length - 1] + N, values.begin());
+    }
+
     /** Puts every smoother where its target settles it, as if it had been running for ever:
         at the recursion's fixed point, taken exactly and then run in single precision until it
         stands still. After a reset the controls then act at their set values from the first
@@ -363,11 +380,7 @@ struct SampleValueTrack
         }
 
         static_assert (N <= maxSmoothers, "the chunk holds at most maxSmoothers smoothed values per sample");
-        for (int n = 0; n < length; ++n)
-        {
-            smoothers.advance (targets, k.smoothPole);
-            std::copy (smoothers.values.begin(), smoothers.values.end(), chunkSmoothed[n]);
-        }
+        smoothers.advanceOver (length, targets, k.smoothPole, chunkSmoothed);
 
         const bool inputMoves = moves (length, smInput) || moves (length, smInCal);
         const bool outputMoves = moves (length, smOutput) || moves (length, smOutCal);

@@ -405,7 +405,8 @@ TEST (DspBlocks, SampleValuesMatchAFreshComputationEverySample)
     // Move the smoothers from zero to their targets, then one control after another (the cache
     // then recomputes only what depends on it, and a chunk's level gains are computed ahead)
     // and the knee. Each sample's values, through the cache alone and through the chunks of a
-    // track, must equal SampleValues::make of the same smoothed values, bit for bit.
+    // track, must equal SampleValues::make of the same smoothed values, bit for bit, and the
+    // track's smoothers must give the bits of smoothers advanced one sample at a time.
     const auto k = RateConstants::make (48000);
     Controls c {};
     resetControls (c);
@@ -435,9 +436,11 @@ TEST (DspBlocks, SampleValuesMatchAFreshComputationEverySample)
                 change();
         const auto b = BlockValues::make (c, k);
 
+        std::array<std::array<float, numCommonSmoothers>, chunkSize> smoothedOneByOne;
         for (int n = 0; n < chunkSize; ++n)
         {
             bank.advance (b.targets, k.smoothPole);
+            smoothedOneByOne[(std::size_t) n] = bank.values;
             const auto& cached = cache.get (bank.values.data(), b.knee, k);
             const auto fresh = SampleValues::make (bank.values.data(), b.knee, k);
             ASSERT_EQ (std::memcmp (&cached, &fresh, sizeof fresh), 0) << "cache, sample " << start + n;
@@ -445,6 +448,7 @@ TEST (DspBlocks, SampleValuesMatchAFreshComputationEverySample)
 
         track.track (chunkSize, trackedBank, b.targets, b.knee, k, [&] (int n, const float* smoothed)
                      {
+                         ASSERT_EQ (std::memcmp (smoothed, smoothedOneByOne[(std::size_t) n].data(), sizeof smoothedOneByOne[0]), 0) << "smoothers, sample " << start + n;
                          const auto fresh = SampleValues::make (smoothed, b.knee, k);
                          ASSERT_EQ (std::memcmp (&track[n], &fresh, sizeof fresh), 0) << "track, sample " << start + n;
                          ASSERT_EQ (std::memcmp (&track.latest(), &fresh, sizeof fresh), 0) << "track, sample " << start + n; });
