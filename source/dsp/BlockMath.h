@@ -6,9 +6,10 @@
 // relative (bounds given at each function), so the double result lies within 2e-12 of the true
 // value and its rounding to float is at most 1 ULP away from the exact result, as good as the
 // C library's functions. SSE2 (baseline x86-64) runs two doubles per instruction; elsewhere the
-// same code runs on plain doubles. On a CPU with AVX2, applyInPlace hands the arrays to the same
-// code compiled for four doubles per instruction (BlockMathWide.cpp): the very same IEEE
-// operations (no fused multiply-adds), so both give the same bits.
+// same code runs on plain doubles. On a CPU with AVX2 and FMA, applyInPlace hands the arrays to
+// the same code compiled for four doubles per instruction (BlockMathWide.cpp), where the
+// compiler fuses multiply-adds: its double results differ from the SSE2 code's by a few units
+// in the last place of a double, so the two may round to neighbouring floats, each within 1 ULP.
 
 #include <cmath>
 #include <cstddef>
