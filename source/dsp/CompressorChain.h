@@ -448,6 +448,30 @@ struct ChannelScratch
 };
 
 //==============================================================================
+/** A loop's working copy of a recursion's state, written back when the loop is done. The
+    loops store to scratch arrays of floats, which as far as the compiler knows could be the
+    state's floats: on a member, every sample would store and reload the state, and the
+    store-to-load round trip would lengthen each recursion's feedback. A local copy stays in
+    registers. */
+template <typename State>
+struct Working
+{
+    State& home;
+    State value;
+
+    explicit Working (State& state) noexcept
+        : home (state)
+        , value (state)
+    {
+    }
+    ~Working() { home = value; }
+    State& operator*() noexcept { return value; }
+    State* operator->() noexcept { return &value; }
+    Working (const Working&) = delete;
+    Working& operator= (const Working&) = delete;
+};
+
+//==============================================================================
 /** One channel's chain: its detectors, wet chain, meters and dry chain (59 state pairs), on the
     lane type V: float for one channel, ChannelPair for two channels side by side. Each stage runs
     over a chunk of samples; the formulas per sample are those of the literal chain. Arrays hold
@@ -662,29 +686,6 @@ struct ChannelChainOf
     }
 
 private:
-    /** A loop's working copy of a recursion's state, written back when the loop is done. The
-        loops store to scratch arrays of floats, which as far as the compiler knows could be the
-        state's floats: on a member, every sample would store and reload the state, and the
-        store-to-load round trip would lengthen each recursion's feedback. A local copy stays in
-        registers. */
-    template <typename State>
-    struct Working
-    {
-        State& home;
-        State value;
-
-        explicit Working (State& state) noexcept
-            : home (state)
-            , value (state)
-        {
-        }
-        ~Working() { home = value; }
-        State& operator*() noexcept { return value; }
-        State* operator->() noexcept { return &value; }
-        Working (const Working&) = delete;
-        Working& operator= (const Working&) = delete;
-    };
-
     static V at (const float* values, int n) noexcept { return Lanes::load (values + n * lanes); }
     static void put (float* values, int n, V v) noexcept { Lanes::store (values + n * lanes, v); }
 
