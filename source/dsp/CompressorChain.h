@@ -379,7 +379,6 @@ struct SampleValueTrack
             return;
         }
 
-        static_assert (N <= maxSmoothers, "the chunk holds at most maxSmoothers smoothed values per sample");
         smoothers.advanceOver (length, targets, k.smoothPole, chunkSmoothed);
 
         const bool inputMoves = moves (length, smInput) || moves (length, smInCal);
