@@ -20,6 +20,7 @@ HalcyonComponent::HalcyonComponent (HalcyonC480Processor& p)
     , footer (p)
     , header (p)
     , editorArea (p, *this)
+    , modeParameter (*p.getParameters()[modeParameterIndex])
 {
     addAndMakeVisible (editorArea);
     addAndMakeVisible (footer);
@@ -63,13 +64,14 @@ HalcyonComponent::HalcyonComponent (HalcyonC480Processor& p)
     if (updateNoticeArmed (*processor.getProperties()))
         updateDialog->setVisible (true);
 
-    processor.addListener (this);
+    modeParameter.addListener (this);
     setSize (1, 1);
 }
 
 HalcyonComponent::~HalcyonComponent()
 {
-    processor.removeListener (this);
+    // Once removed, no notification can be running or start: both hold the parameter's lock.
+    modeParameter.removeListener (this);
     updateStatus.removeListener (this);
     cancelPendingUpdate();
 }
@@ -112,9 +114,3 @@ void HalcyonComponent::valueChanged (juce::Value& value)
     settings->setNeedsToBeSaved (true);
 }
 
-void HalcyonComponent::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float)
-{
-    // May come from the audio thread: the repaint is posted, without allocating.
-    if (index == modeParameterIndex)
-        triggerAsyncUpdate();
-}

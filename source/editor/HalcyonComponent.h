@@ -12,11 +12,17 @@ class HalcyonC480Processor;
     the front panel and the footer, the logo's menu and the two dialogs. It
     relays the controls' help texts to the footer, shows the update dialog
     once when a new version was announced, and repaints on MODE changes from
-    any thread. */
+    any thread.
+
+    It listens to the MODE parameter alone, never to the processor's own
+    listener list: a host's automation walks that list on the audio thread
+    under a lock that adding or removing a listener does not take, so an
+    editor opened or closed during playback would race it. A parameter's own
+    list is guarded by the lock its notifications hold. */
 class HalcyonComponent : public juce::Component
     , public juce::ActionListener
-    , public juce::AudioProcessorListener
     , public juce::Value::Listener
+    , private juce::AudioProcessorParameter::Listener
     , private juce::AsyncUpdater
 {
 public:
@@ -33,10 +39,6 @@ public:
 
     void actionListenerCallback (const juce::String& message) override;
     void valueChanged (juce::Value& value) override;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override;
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override {}
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
     KXFooter& getFooter() noexcept { return footer; }
     KXHeader& getHeader() noexcept { return header; }
@@ -46,6 +48,9 @@ public:
     KXUpdateModal& getUpdateDialog() noexcept { return *updateDialog; }
 
 private:
+    /** MODE changed, on any thread (the audio thread included): the repaint is posted. */
+    void parameterValueChanged (int, float) override { triggerAsyncUpdate(); }
+    void parameterGestureChanged (int, bool) override {}
     void handleAsyncUpdate() override { repaint(); }
 
     HalcyonC480Processor& processor;
@@ -56,6 +61,7 @@ private:
     std::unique_ptr<KXAboutModal> aboutDialog;
     std::unique_ptr<KXUpdateModal> updateDialog;
     juce::Value updateStatus;
+    juce::AudioProcessorParameter& modeParameter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyonComponent)
 };
