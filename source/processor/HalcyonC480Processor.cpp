@@ -84,6 +84,9 @@ HalcyonC480Processor::HalcyonC480Processor()
 
 HalcyonC480Processor::~HalcyonC480Processor()
 {
+    // Held until the last member and the base are gone.
+    lockForTeardown (wrapperType);
+
     settingsStore.saveIfNeeded();
     removeListener (this);
 }
@@ -264,6 +267,9 @@ void HalcyonC480Processor::getStateInformation (juce::MemoryBlock& block)
 
 void HalcyonC480Processor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The tree and the preset path have listeners that the message thread serves.
+    const ScopedMessageThreadLock lock (wrapperType);
+
     const auto xml = halcyon::xmlFromHostState (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameterTree.state.getType()))
         return;

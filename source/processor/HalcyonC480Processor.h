@@ -2,6 +2,7 @@
 
 #include "dsp/HalcyonC480Graph.h"
 #include "presets/KXPresetManager.h"
+#include "processor/MessageThreadLock.h"
 #include "processor/ParamIDs.h"
 #include "update/KXUpdateManager.h"
 
@@ -12,8 +13,13 @@
 #include <atomic>
 
 /** One instance of the plug-in: parameters, settings, the compressor graph and
-    the read-only meter accessors the editor polls. */
-class HalcyonC480Processor : public juce::AudioProcessor
+    the read-only meter accessors the editor polls.
+
+    A host may destroy an instance or restore its state on a thread of its own
+    while JUCE's plug-in message thread works on the same parameter tree; both
+    then happen under the message manager's lock (see MessageThreadLock.h). */
+class HalcyonC480Processor : private MessageThreadTeardown
+    , public juce::AudioProcessor
     , public juce::AudioProcessorListener
 {
 public:

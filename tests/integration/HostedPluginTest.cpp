@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 struct HostedFormat
@@ -355,6 +357,38 @@ TEST_P (HostedPluginTest, ANaNFromTheHostKeepsThePreviousValue)
             maxDifference = juce::jmax (maxDifference, (double) std::abs (hosted.getSample (c, i) - expected.getSample (c, i)));
         }
     EXPECT_LE (maxDifference, 1.0e-6);
+}
+
+TEST_P (HostedPluginTest, InstancesComeAndGoWhileTheirParametersChange)
+{
+    // A host deletes instances (a session closes, a track goes) right after automation moved
+    // them, while the plug-in's own message thread is still passing the changes on.
+    for (int round = 0; round < 20; ++round)
+    {
+        auto instance = load();
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (sampleRate, blockSize);
+
+        std::atomic<bool> stop { false };
+        std::thread automation ([&instance, &stop, round]
+                                {
+                                    juce::AudioBuffer<float> block (2, blockSize);
+                                    juce::MidiBuffer midi;
+                                    const auto& parameters = instance->getParameters();
+                                    for (int n = 0; ! stop; ++n)
+                                    {
+                                        auto* parameter = parameters[(n + round) % parameters.size()];
+                                        if (parameter->getName (64) != "Bypass")
+                                            parameter->setValueNotifyingHost ((float) ((n * 7) % 11) / 10.0f);
+                                        block.clear();
+                                        instance->processBlock (block, midi);
+                                    } });
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (round % 4 * 10));
+        stop = true;
+        automation.join();
+        instance.reset();
+    }
 }
 
 TEST_P (HostedPluginTest, OpensThePaintedFrontPanelInAWindow)
