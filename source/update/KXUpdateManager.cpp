@@ -43,16 +43,24 @@ KXUpdateManager::~KXUpdateManager()
 
 bool KXUpdateManager::checkForUpdates (const juce::URL& url)
 {
-    if (workerThread != nullptr)
+    if (workerThread != nullptr && ! workerFinished)
     {
         std::fprintf (stderr, "checkForUpdates: HTTP thread already busy - skipping this update check\n");
         return false;
     }
 
+    // Only this thread and the destructor ever join the worker.
+    if (workerThread != nullptr)
+        workerThread->join();
+
     latestVersion = {};
+    fetchedVersion = {};
     status = 0;
+    workerFinished = false;
     workerThread = std::make_unique<std::thread> ([this, url]
-                                                  { run (url); });
+                                                  {
+                                                      run (url);
+                                                      workerFinished = true; });
     return true;
 }
 
@@ -127,12 +135,6 @@ void KXUpdateManager::run (juce::URL url)
 
 void KXUpdateManager::handleAsyncUpdate()
 {
-    if (workerThread != nullptr)
-    {
-        workerThread->join();
-        workerThread.reset();
-    }
-
     if (fetchedVersion.isNotEmpty())
         onReceivedUpdateInfo (fetchedVersion);
 }

@@ -25,6 +25,9 @@ public:
     /** Starts a check; false (and a line on stderr) while an earlier one is still held. */
     bool checkForUpdates (const juce::URL& url);
 
+    /** True while the worker of a check is still running. */
+    bool isChecking() const noexcept { return workerThread != nullptr && ! workerFinished; }
+
     void handleAsyncUpdate() override;
     void onReceivedUpdateInfo (juce::String version);
     void setUnseen();
@@ -50,6 +53,7 @@ private:
     juce::ApplicationProperties& properties;
     juce::String fetchedVersion; // written by the worker before it triggers the update
     std::atomic<bool> cancelled { false };
+    std::atomic<bool> workerFinished { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KXUpdateManager)
 };
