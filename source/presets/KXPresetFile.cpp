@@ -2,6 +2,8 @@
 
 #include "processor/TextChecks.h"
 
+#include <random>
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 #include <cerrno>
 #include <fcntl.h>
@@ -47,6 +49,14 @@ namespace
         }
     }
 #endif
+
+    /** A name part for a temporary file. Each thread draws from a generator of its own: JUCE's
+        shared one is not safe to use from two writers at once. */
+    juce::String temporarySuffix()
+    {
+        thread_local std::mt19937_64 generator { std::random_device {}() };
+        return juce::String::toHexString ((juce::int64) generator());
+    }
 
     bool isFinite (const juce::var& value)
     {
@@ -127,7 +137,7 @@ bool write (const juce::XmlElement& xml, const juce::File& file)
 
     for (int attempt = 0; attempt < 16; ++attempt)
     {
-        const auto temporary = target.getParentDirectory().getChildFile ("." + target.getFileName() + "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp");
+        const auto temporary = target.getParentDirectory().getChildFile ("." + target.getFileName() + "." + temporarySuffix() + ".tmp");
         const auto descriptor = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0)
         {
