@@ -3,17 +3,35 @@
 # everything and runs all tests (GUI tests under a virtual X display).
 # With --sanitize, everything is built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-sanitize/ and every test runs there.
+# With --thread, everything is built with ThreadSanitizer in build-thread/ and
+# every test runs there; any report fails the run. --thread --concurrency runs
+# only the tests whose threads meet (the subset CI runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ "${1:-}" = "--sanitize" ]; then
+tests=()
+jobs=$(nproc)
+if [ "${1:-}" = "--thread" ]; then
+    export HALCYON_BUILD_DIR="${HALCYON_THREAD_BUILD_DIR:-build-thread}"
+    # JUCE adds -O3 to Release; the sanitizer wants -O1 and debug information.
+    export HALCYON_CMAKE_ARGS="-DHALCYON_SANITIZE_THREAD=ON -DHALCYON_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo"
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+    # Each test process takes several times its usual memory under the sanitizer.
+    jobs=$(( jobs > 4 ? 4 : jobs ))
+    if [ "${2:-}" = "--concurrency" ]; then
+        tests=(-R 'OpeningAndClosing|PresetFileWrite|ComeAndGo|ManyInstances|UpdateCheck')
+    elif [ $# -gt 1 ]; then
+        echo "usage: scripts/test.sh [--sanitize | --thread [--concurrency]]" >&2
+        exit 2
+    fi
+elif [ "${1:-}" = "--sanitize" ]; then
     export HALCYON_BUILD_DIR="${HALCYON_SANITIZE_BUILD_DIR:-build-sanitize}"
     export HALCYON_CMAKE_ARGS="-DHALCYON_SANITIZE=ON -DHALCYON_BUILD_BENCHMARKS=OFF"
     # JUCE and the X libraries keep process-long singletons; a finding fails at once
     export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 elif [ $# -gt 0 ]; then
-    echo "usage: scripts/test.sh [--sanitize]" >&2
+    echo "usage: scripts/test.sh [--sanitize | --thread [--concurrency]]" >&2
     exit 2
 fi
 
@@ -22,4 +40,4 @@ scripts/build.sh
 
 build_dir="${HALCYON_BUILD_DIR:-build}"
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600
+    ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 600 "${tests[@]}"

@@ -135,25 +135,25 @@ TEST_F (WindowTest, HoverHelpReachesTheFooterAndLeavingClearsIt)
     EXPECT_EQ (window.getMainPanel().getFooter().getHelpLabel().getText(), "");
 }
 
-/** Runs blocks on a thread of its own, setting MODE from there as automation would. */
+/** Runs blocks on a thread of its own and, as a host's automation does, moves every
+    parameter in turn from there (MODE included, so the skin keeps changing). */
 class AudioThread
 {
 public:
-    AudioThread (HalcyonC480Processor& p, bool automateMode)
+    explicit AudioThread (HalcyonC480Processor& p)
         : processor (p)
     {
         processor.prepareToPlay (48000.0, 256);
-        worker = std::thread ([this, automateMode]
+        worker = std::thread ([this]
                               {
                                   juce::AudioBuffer<float> block (2, 256);
                                   juce::MidiBuffer midi;
-                                  auto* mode = processor.getParameters()[9];
+                                  const auto& parameters = processor.getParameters();
                                   for (int n = 0; ! stop; ++n)
                                   {
                                       block.clear();
                                       processor.processBlock (block, midi);
-                                      if (automateMode && n % 8 == 0)
-                                          mode->setValueNotifyingHost ((n / 8) % 2 == 0 ? 1.0f : 0.0f);
+                                      parameters[n % parameters.size()]->setValueNotifyingHost ((float) ((n * 7) % 11) / 10.0f);
                                       std::this_thread::sleep_for (std::chrono::microseconds (200));
                                   } });
     }
@@ -196,13 +196,13 @@ TEST_F (WindowTest, OpeningAndClosingWhileAudioAndAutomationRunBreaksNothing)
     if (! hasDisplay())
         GTEST_SKIP() << "no display";
 
-    AudioThread audio (processor, true);
-    for (int i = 0; i < 50; ++i)
+    AudioThread audio (processor);
+    for (int i = 0; i < 200; ++i)
     {
         std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditorIfNeeded());
         window->addToDesktop (0);
         window->setVisible (true);
-        pumpMessages (i % 5 == 0 ? 30 : 2);
+        pumpMessages (i % 10 == 0 ? 30 : 2);
         processor.editorBeingDeleted (window.get());
         window.reset();
     }

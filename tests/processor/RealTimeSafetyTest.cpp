@@ -9,10 +9,11 @@
 #include <cstdlib>
 #include <malloc.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define HALCYON_COUNT_ALLOCATIONS 0 // the sanitizer owns malloc
+// A sanitizer owns malloc (ThreadSanitizer calls it while it starts, before this file could count).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HALCYON_COUNT_ALLOCATIONS 0
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define HALCYON_COUNT_ALLOCATIONS 0
 #endif
 #endif
