@@ -1,6 +1,7 @@
 #include "update/HttpGet.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 namespace halcyon
 {
@@ -26,10 +27,25 @@ namespace
         return bytes;
     }
 
+    /** A request given up while the system resolver still waits for an answer leaves the
+        resolver's thread behind (see CURLOPT_QUICK_EXIT below); it runs libcurl's code until
+        the lookup ends. libcurl is therefore kept loaded for the rest of the process, even
+        when the host unloads the plug-in that brought it in. */
+    void keepCurlLoaded()
+    {
+        Dl_info library {};
+        if (dladdr (reinterpret_cast<void*> (&curl_easy_init), &library) != 0 && library.dli_fname != nullptr)
+            dlopen (library.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+
     /** libcurl is initialised once per process, before any handle is made. */
     bool curlReady()
     {
-        static const bool ready = curl_global_init (CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        static const bool ready = []
+        {
+            keepCurlLoaded();
+            return curl_global_init (CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        }();
         return ready;
     }
 } // namespace
@@ -62,6 +78,11 @@ HttpResponse httpGet (const juce::String& address, const HttpLimits& limits, con
     curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, (long) limits.totalTimeoutMs);
     curl_easy_setopt (handle, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
+    // The system resolver cannot be interrupted, and without this libcurl waits for it when
+    // a request ends early: a silent DNS server would hold up closing the plug-in (and end
+    // the request only after the resolver's own timeouts, past the limit above). With it, a
+    // lookup still running is left to finish on its own.
+    curl_easy_setopt (handle, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, receive);
     curl_easy_setopt (handle, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt (handle, CURLOPT_USERAGENT, "KX Halcyon 480 Levelkeeper");

@@ -6,9 +6,16 @@
 #include "CapturedStderr.h"
 #include "LocalHttpServer.h"
 #include "TestSupport.h"
+#include "processor/HalcyonC480Processor.h"
 #include "processor/SettingsStore.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace halcyon::test;
 
@@ -146,6 +153,73 @@ TEST_F (UpdateCheckTest, ASlowServerNeverHoldsUpClosingThePlugIn)
         manager.reset();
         EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (1));
     }
+}
+
+/** What the plug-in must manage with a resolver that never answers; run by the test
+    below in a mount namespace of its own, whose /etc/resolv.conf names that resolver. */
+void checkAgainstASilentResolver()
+{
+    const auto elapsed = [] (auto since)
+    { return std::chrono::duration<double> (std::chrono::steady_clock::now() - since).count(); };
+
+    // Releasing an instance while the name of the update server is being looked up.
+    setenv ("HALCYON_UPDATE_URL", "http://updates.example.com/x.json", 1);
+    auto processor = std::make_unique<HalcyonC480Processor>();
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    const auto released = std::chrono::steady_clock::now();
+    processor.reset();
+    EXPECT_LT (elapsed (released), 1.0) << "seconds to release an instance";
+
+    // A check left alone ends within its limit, lookup included.
+    juce::ApplicationProperties properties;
+    properties.setStorageParameters (halcyon::makeSettingsOptions (makeScratchFolder ("dns")));
+    KXUpdateManager manager (properties);
+    CapturedStderr errors;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE (manager.checkForUpdates (juce::URL ("http://updates.example.com/x.json")));
+    while (manager.isChecking() && elapsed (started) < 30.0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_LT (elapsed (started), 11.0) << "seconds for the whole check";
+    EXPECT_EQ ((int) manager.status.getValue(), 0);
+}
+
+TEST (UpdateCheckNetwork, ASilentResolverHoldsUpNeitherTheCheckNorClosingAnInstance)
+{
+    if (std::getenv ("HALCYON_SILENT_RESOLVER") != nullptr)
+        return checkAgainstASilentResolver();
+
+    if (geteuid() != 0 || ! juce::File ("/usr/bin/unshare").existsAsFile())
+        GTEST_SKIP() << "needs root and unshare(1), to give a child process a resolver that never answers";
+
+    // The resolver: a UDP socket that takes queries and never answers them.
+    const auto resolver = socket (AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons (53);
+    inet_pton (AF_INET, "127.77.0.53", &address.sin_addr);
+    if (resolver < 0 || bind (resolver, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+        GTEST_SKIP() << "cannot listen on 127.77.0.53:53";
+
+    const auto conf = makeScratchFolder ("dns").getChildFile ("resolv.conf");
+    ASSERT_TRUE (conf.replaceWithText ("nameserver 127.77.0.53\n", false, false, "\n"));
+
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const auto script = "mount --bind \"$0\" /etc/resolv.conf && exec \"$1\" --gtest_filter=UpdateCheckNetwork.*";
+    const auto child = fork();
+    if (child == 0)
+    {
+        // The child makes a private home of its own (and removes only that one).
+        unsetenv ("HALCYON_TEST_HOME");
+        setenv ("HALCYON_SILENT_RESOLVER", "1", 1);
+        execl ("/usr/bin/unshare", "unshare", "--mount", "--propagation", "private", "sh", "-c", script,
+               conf.getFullPathName().toRawUTF8(), self.toRawUTF8(), (char*) nullptr);
+        _exit (127);
+    }
+
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+    close (resolver);
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "the child's checks failed (see its output above)";
 }
 
 TEST (UpdateDocument, OnlyAShortPlainStringIsAVersion)
