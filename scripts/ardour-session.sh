@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Runs the plug-in in Debian's Ardour 7 the way a session uses it: a headless
+# session (dummy audio backend) with one instance per track, a 10 s export and
+# the close, in many fresh processes. Counts the processes that did not end
+# cleanly (an abort at teardown shows here) and prints the median figures.
+#
+# Usage: scripts/ardour-session.sh [--format vst3|lv2] [--runs N] [--tracks N] [--jobs N]
+# Installs Ardour and builds the plug-in when needed. Every run gets a private
+# home, so nothing of the user's Ardour or plug-in settings is touched.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+format=vst3 runs=30 tracks=50 jobs=2
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --format) format="$2"; shift 2 ;;
+        --runs) runs="$2"; shift 2 ;;
+        --tracks) tracks="$2"; shift 2 ;;
+        --jobs) jobs="$2"; shift 2 ;;
+        *) echo "usage: scripts/ardour-session.sh [--format vst3|lv2] [--runs N] [--tracks N] [--jobs N]" >&2; exit 2 ;;
+    esac
+done
+
+scripts/install-deps.sh ardour
+build_dir="${HALCYON_BUILD_DIR:-build}"
+[ -n "${HALCYON_SKIP_BUILD:-}" ] || scripts/build.sh HalcyonLevelkeeper_VST3 HalcyonLevelkeeper_LV2
+
+name="KX Halcyon 480 Levelkeeper"
+artefacts="$(pwd)/$build_dir/HalcyonLevelkeeper_artefacts/Release"
+work=$(mktemp -d /tmp/halcyon-ardour-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+# Ardour finds VST3 plug-ins in ~/.vst3 through the index its scanner writes, and
+# LV2 plug-ins on LV2_PATH.
+home="$work/home"
+mkdir -p "$home/.vst3" "$home/.lv2"
+case "$format" in
+    vst3)
+        cp -R "$artefacts/VST3/$name.vst3" "$home/.vst3/"
+        HOME="$home" LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$home/.vst3/$name.vst3"
+        type=VST3 id="$name" ;;
+    lv2)
+        cp -R "$artefacts/LV2/$name.lv2" "$home/.lv2/"
+        type=LV2 id="https://kaleidobox.audio/plugins/halcyon-480-levelkeeper" ;;
+    *) echo "ardour-session: unknown format $format" >&2; exit 2 ;;
+esac
+
+one_run() {
+    local run=$1 log="$work/run-$1.log"
+    set +e
+    HOME="$home" LV2_PATH="$home/.lv2" \
+        SESSION_DIR="$work/session-$run" TRACKS="$tracks" PLUGIN_TYPE="$type" PLUGIN_ID="$id" \
+        timeout 600 ardour7-lua scripts/ardour/session.lua > "$log" 2>&1
+    echo "$?" > "$work/run-$run.status"
+    rm -rf "$work/session-$run"
+}
+export -f one_run
+export work home tracks type id
+
+echo "ardour-session: $runs processes, $tracks $format instances each, $jobs at a time"
+seq 1 "$runs" | xargs -P "$jobs" -I{} bash -c 'one_run {}'
+
+failed=0
+for run in $(seq 1 "$runs"); do
+    status=$(cat "$work/run-$run.status")
+    if [ "$status" != 0 ] || ! grep -q '^closed in' "$work/run-$run.log"; then
+        failed=$((failed + 1))
+        echo "run $run ended with status $status:"
+        grep -v 'Ignored format' "$work/run-$run.log" | tail -n 5 | sed 's/^/    /'
+    fi
+done
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "-" }'; }
+add=$(cat "$work"/run-*.log | sed -n 's/^added [0-9]* instances in \([0-9]*\) ms$/\1/p' | median)
+export_ms=$(cat "$work"/run-*.log | sed -n 's/^exported 10 s in \([0-9]*\) ms.*/\1/p' | median)
+memory=$(cat "$work"/run-*.log | sed -n 's/.*peak memory \([0-9]*\) MiB$/\1/p' | median)
+close=$(cat "$work"/run-*.log | sed -n 's/^closed in \([0-9]*\) ms$/\1/p' | median)
+echo "ardour-session: $failed of $runs processes failed; median: add $add ms, export $export_ms ms, close $close ms, peak memory $memory MiB"
+[ "$failed" = 0 ]
