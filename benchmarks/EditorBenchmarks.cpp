@@ -1,9 +1,11 @@
-// What opening and running the editor costs: the first editor of a process
-// (every picture decoded), a later one (pictures shared from the cache), and
-// the meter timer's three repaints at the largest window size.
+// What opening and running the editor costs: the first editor of a process (the
+// pictures of the skin on show prepared before the first paint), a later one (the
+// prepared pictures shared), a skin switch, a finished resize, the memory an open
+// editor holds at the default and the largest size, and the meter timer's repaints.
 
 #include "XDisplay.h"
 #include "editor/HalcyonAudioProcessorEditor.h"
+#include "editor/artwork/PictureCache.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 
 namespace
 {
+constexpr int defaultWidth = 1200;
 constexpr int largestWidth = HalcyonAudioProcessorEditor::maximumWidth;
 
 /** Resident memory of this process in MB. */
@@ -23,17 +26,43 @@ double residentMegabytes()
     return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
 
-/** Opens an editor as a host does and paints it once, whole, at `width`. */
+int heightFor (juce::AudioProcessorEditor& editor, int width)
+{
+    return juce::roundToInt (width / editor.getConstrainer()->getFixedAspectRatio());
+}
+
+/** Paints the whole window once, as its first paint does. */
+void paint (juce::AudioProcessorEditor& editor)
+{
+    juce::Image window (juce::Image::RGB, editor.getWidth(), editor.getHeight(), false);
+    juce::Graphics g (window);
+    editor.paintEntireComponent (g, true);
+    benchmark::DoNotOptimize (window.getPixelData());
+}
+
+/** Opens an editor as a host does, at `width` (the size a user chose last), and paints it once, whole. */
 std::unique_ptr<juce::AudioProcessorEditor> openAndPaint (HalcyonC480Processor& processor, int width)
 {
+    if (auto* settings = processor.getProperties()->getCommonSettings (true))
+        settings->setValue (HalcyonAudioProcessorEditor::sizeRatioKey, width / 3000.0 + 1.0e-7);
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    editor->setSize (width, juce::roundToInt (width / editor->getConstrainer()->getFixedAspectRatio()));
-
-    juce::Image window (juce::Image::RGB, editor->getWidth(), editor->getHeight(), false);
-    juce::Graphics g (window);
-    editor->paintEntireComponent (g, true);
-    benchmark::DoNotOptimize (window.getPixelData());
+    paint (*editor);
     return editor;
+}
+
+/** Lets the background preparations of every scale finish. */
+void settle()
+{
+    auto& cache = PictureCache::getInstance();
+    for (int i = 0; i < 2000 && (cache.isPreparing (0.4) || cache.isPreparing (largestWidth / 3000.0) || cache.isPreparing (0.5)); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+/** Forgets every prepared picture, so the next open is a first open again. */
+void forgetPictures()
+{
+    settle();
+    PictureCache::getInstance().releaseUnused();
 }
 
 /** Editors open windows: without a display the benchmark is skipped. */
@@ -51,17 +80,28 @@ void BM_EditorOpenFirst (benchmark::State& state)
         return;
     juce::ScopedJuceInitialiser_GUI juce;
     HalcyonC480Processor processor;
+    processor.setGuiState (state.range (0) != 0);
+    forgetPictures();
 
+    double atFirstPaint = 0.0, settled = 0.0, pictures = 0.0;
     for (auto _ : state)
     {
-        auto editor = openAndPaint (processor, 1200);
+        const auto before = residentMegabytes();
+        auto editor = openAndPaint (processor, (int) state.range (1));
 
-        // Close it and forget the decoded pictures, so the next open is a first open again.
         state.PauseTiming();
+        atFirstPaint = residentMegabytes() - before;
+        settle(); // the other skin, prepared in the background
+        settled = residentMegabytes() - before;
+        pictures = (double) PictureCache::getInstance().getPreparedBytes() / (1024.0 * 1024.0);
         editor.reset();
-        juce::ImageCache::releaseUnusedImages();
+        forgetPictures();
         state.ResumeTiming();
     }
+
+    state.counters["first_paint_MB"] = atFirstPaint;
+    state.counters["settled_MB"] = settled;
+    state.counters["pictures_MB"] = pictures;
 }
 
 void BM_EditorOpenSecond (benchmark::State& state)
@@ -70,13 +110,14 @@ void BM_EditorOpenSecond (benchmark::State& state)
         return;
     juce::ScopedJuceInitialiser_GUI juce;
     HalcyonC480Processor first, second;
-    const auto firstEditor = openAndPaint (first, 1200);
+    const auto firstEditor = openAndPaint (first, defaultWidth);
+    settle();
 
     const auto before = residentMegabytes();
     double added = 0.0;
     for (auto _ : state)
     {
-        auto editor = openAndPaint (second, 1200);
+        auto editor = openAndPaint (second, defaultWidth);
         added = juce::jmax (added, residentMegabytes() - before);
 
         state.PauseTiming();
@@ -86,6 +127,48 @@ void BM_EditorOpenSecond (benchmark::State& state)
 
     // Memory a second open editor adds to the process: the pictures are shared.
     state.counters["added_MB"] = added;
+}
+
+/** MODE flipped, as the switch or automation does, until the other skin is painted. */
+void BM_SkinSwitch (benchmark::State& state)
+{
+    if (! needsDisplay (state))
+        return;
+    juce::ScopedJuceInitialiser_GUI juce;
+    HalcyonC480Processor processor;
+    const auto editor = openAndPaint (processor, defaultWidth);
+    settle();
+
+    for (auto _ : state)
+    {
+        processor.setGuiState (! processor.getGuiState());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1); // the posted repaint
+        paint (*editor);
+    }
+}
+
+/** The window let go at a new size, until it is painted from pictures of that size. */
+void BM_ResizeFinished (benchmark::State& state)
+{
+    if (! needsDisplay (state))
+        return;
+    juce::ScopedJuceInitialiser_GUI juce;
+    HalcyonC480Processor processor;
+    const auto editor = openAndPaint (processor, defaultWidth);
+    settle();
+
+    const int widths[] = { 1500, largestWidth, 900, defaultWidth };
+    int next = 0;
+    for (auto _ : state)
+    {
+        const auto width = widths[next++ % 4];
+        editor->setSize (width, heightFor (*editor, width));
+        paint (*editor);
+
+        state.PauseTiming();
+        forgetPictures();
+        state.ResumeTiming();
+    }
 }
 
 /** The meter timer at the largest window size: the needle moving `range(1)` frames
@@ -137,6 +220,8 @@ void BM_MeterTick (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_EditorOpenFirst)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_EditorOpenFirst)->ArgsProduct ({ { 1, 0 }, { defaultWidth, largestWidth } })->ArgNames ({ "vintage", "width" })->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_EditorOpenSecond)->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK (BM_SkinSwitch)->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK (BM_ResizeFinished)->Unit (benchmark::kMillisecond)->Iterations (8);
 BENCHMARK (BM_MeterTick)->ArgsProduct ({ { 1, 0 }, { 3, 0 } })->ArgNames ({ "vintage", "step" })->Unit (benchmark::kMicrosecond);

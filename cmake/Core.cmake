@@ -15,9 +15,10 @@ endif()
 
 add_library(halcyon_core STATIC ${HALCYON_CORE_SOURCES})
 target_include_directories(halcyon_core PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
+find_package(ZLIB REQUIRED)
 target_link_libraries(halcyon_core
     PUBLIC halcyon_juce halcyon_binary_data
-    PRIVATE juce::juce_recommended_warning_flags)
+    PRIVATE ZLIB::ZLIB juce::juce_recommended_warning_flags)
 # The maker's web addresses. HALCYON_UPDATE_URL in the environment overrides
 # the version document's address at run time; set empty, it turns the check off.
 set(HALCYON_UPDATE_URL "https://kaleidobox.audio/updates/halcyon-480-levelkeeper.json" CACHE STRING "Version document the plug-in checks once per instance")

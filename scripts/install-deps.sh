@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git ccache
     juce-modules-source
     fonts-inter
-    libsndfile1-dev libebur128-dev
+    libsndfile1-dev libebur128-dev zlib1g-dev
     libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libasound2-dev libjack-jackd2-dev libgl-dev

@@ -1,10 +1,8 @@
 #include "chrome/KXFadingButton.h"
 
-KXFadingButton::KXFadingButton (const juce::Image& normal, const juce::Image& down)
-    : juce::ImageButton (juce::String())
+KXFadingButton::KXFadingButton (const Artwork& normal, const Artwork& down)
+    : KXPictureButton (normal, down, { normalOpacity, overOpacity, downOpacity })
 {
-    const auto transparent = juce::Colours::transparentBlack;
-    setImages (false, true, true, normal, normalOpacity, transparent, normal, overOpacity, transparent, down.isValid() ? down : normal, downOpacity, transparent, 0.0f);
     onStateChange = [this]
     { fade(); };
 }

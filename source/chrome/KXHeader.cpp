@@ -12,35 +12,17 @@ const juce::Colour barColour (0xff222222);
 const juce::Colour switchColour (0xffbcbcbc);
 const juce::Colour helpTextColour (0xfffaf3e3);
 constexpr float kerning = 0.15f;
-
-/** A copy of the picture with every pixel's alpha multiplied by zero. */
-juce::Image invisible (juce::Image picture)
-{
-    picture = picture.createCopy();
-    picture.multiplyAllAlphas (0.0f);
-    return picture;
-}
 } // namespace
 
 KXLogo::KXLogo (const juce::String& name)
-    : KXFadingButton (HALCYON_PICTURE (KXHeaderLogo_png))
+    : KXFadingButton (HALCYON_ARTWORK (KXHeaderLogo_png))
 {
     setName (name);
-}
-
-double KXLogo::getWidthOverHeight() const
-{
-    const auto image = getNormalImage();
-    return (double) image.getWidth() / (double) image.getHeight();
 }
 
 KXAdvancedButton::KXAdvancedButton()
     : juce::ImageButton (juce::String())
 {
-    const auto on = invisible (HALCYON_PICTURE (KXHeaderAdvancedOn_png));
-    const auto off = invisible (HALCYON_PICTURE (KXHeaderAdvancedOff_png));
-    const auto transparent = juce::Colours::transparentBlack;
-    setImages (false, true, true, off, 1.0f, transparent, off, 1.0f, transparent, on, 1.0f, transparent, 0.0f);
     setToggleable (true);
     setClickingTogglesState (true);
     setToggleState (false, juce::dontSendNotification);
@@ -49,13 +31,15 @@ KXAdvancedButton::KXAdvancedButton()
 //==============================================================================
 KXHeader::KXHeader (HalcyonC480Processor& p)
     : font (juce::Font (KXFonts::interMedium()).withExtraKerningFactor (kerning))
-    , updateIcon (HALCYON_PICTURE (KXHeaderUpdateNotification_png))
+    , updateIcon (HALCYON_ARTWORK (KXHeaderUpdateNotification_png))
     , processor (p)
 {
     // Without a parent this is the process-wide default look-and-feel, which
-    // every popup menu of the plug-in uses.
+    // every popup menu of the plug-in uses. Its typeface is Inter Medium, which the
+    // dialogs choose as well: changing it empties JUCE's typeface cache, which every
+    // editor of the process would then fill again.
     auto& defaults = getLookAndFeel();
-    defaults.setDefaultSansSerifTypeface (KXFonts::interLight());
+    defaults.setDefaultSansSerifTypeface (KXFonts::interMedium());
     defaults.setColour (juce::PopupMenu::backgroundColourId, barColour);
     defaults.setColour (juce::PopupMenu::textColourId, switchColour);
     defaults.setColour (juce::PopupMenu::headerTextColourId, switchColour);
@@ -79,9 +63,7 @@ KXHeader::KXHeader (HalcyonC480Processor& p)
     };
     addAndMakeVisible (*advancedButton);
 
-    updateButton = std::make_unique<juce::ImageButton> (juce::String());
-    const auto transparent = juce::Colours::transparentBlack;
-    updateButton->setImages (false, true, true, updateIcon, 0.8f, transparent, updateIcon, 0.8f, transparent, updateIcon, 0.8f, transparent, 0.0f);
+    updateButton = std::make_unique<KXPictureButton> (updateIcon, Artwork(), KXPictureButton::Opacities { 0.8f, 0.8f, 0.8f });
     addChildComponent (*updateButton);
 
     presetPanel = std::make_unique<KXPresetPanel> (processor.getPresetManager());
@@ -128,7 +110,7 @@ void KXHeader::resized()
     if (newerVersionKnown)
     {
         area.removeFromLeft ((int) (t * 0.6666666666666666));
-        const auto iconWidth = (int) ((double) updateIcon.getWidth() / updateIcon.getHeight() * area.getHeight() * 0.6);
+        const auto iconWidth = (int) (updateButton->getWidthOverHeight() * area.getHeight() * 0.6);
         updateButton->setBounds (area.removeFromLeft (iconWidth).translated (0, -2));
     }
 }
@@ -172,11 +154,10 @@ void KXHeader::paint (juce::Graphics& g)
 
 //==============================================================================
 KXFooter::KXFooter (HalcyonC480Processor&)
-    : logoImage (HALCYON_PICTURE (KXFooterLogo_png))
+    : logoImage (HALCYON_ARTWORK (KXFooterLogo_png))
     , font (KXFonts::medium (38.0f))
 {
-    logoComponent = std::make_unique<juce::ImageComponent>();
-    logoComponent->setImage (logoImage);
+    logoComponent = std::make_unique<KXPicture> (logoImage);
     logoComponent->setAlpha (0.8f);
     addAndMakeVisible (*logoComponent);
 
@@ -197,7 +178,8 @@ void KXFooter::resized()
 {
     auto area = getLocalBounds().reduced (24, 2);
 
-    const auto ratio = (double) logoImage.getWidth() / (double) logoImage.getHeight();
+    const auto size = EditorArtwork::pictureSize (logoImage);
+    const auto ratio = (double) size.x / (double) size.y;
     logoComponent->setBounds (area.removeFromRight ((int) (ratio * (area.getHeight() * 2))));
 
     helpLabel->setFont (font.withExtraKerningFactor (kerning).withHeight ((float) getHeight() * 0.57575756f));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chrome/KXFadingButton.h"
+#include "chrome/KXPicture.h"
 #include "editor/presets/KXPresetPanel.h"
 
 class HalcyonC480Processor;
@@ -11,7 +12,6 @@ class KXLogo : public KXFadingButton
 public:
     explicit KXLogo (const juce::String& name);
 
-    double getWidthOverHeight() const;
     void resized() override {}
 };
 
@@ -22,6 +22,9 @@ public:
     KXAdvancedButton();
 
     static double getWidthOverHeight() { return 10.711225364181663; }
+
+protected:
+    void paintButton (juce::Graphics&, bool, bool) override {}
 };
 
 /** The bar across the top: logo, update notice, preset bar and the skin switch.
@@ -56,11 +59,11 @@ private:
 
     juce::Value updateStatus;
     juce::Font font;
-    juce::Image updateIcon;
+    Artwork updateIcon;
     std::unique_ptr<KXLogo> logo;
     std::unique_ptr<KXAdvancedButton> advancedButton;
     std::unique_ptr<KXPresetPanel> presetPanel;
-    std::unique_ptr<juce::ImageButton> updateButton;
+    std::unique_ptr<KXPictureButton> updateButton;
     HalcyonC480Processor& processor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KXHeader)
@@ -79,11 +82,11 @@ public:
     void setHelpText (const juce::String& text);
 
     juce::Label& getHelpLabel() noexcept { return *helpLabel; }
-    juce::ImageComponent& getLogo() noexcept { return *logoComponent; }
+    KXPicture& getLogo() noexcept { return *logoComponent; }
 
 private:
-    juce::Image logoImage;
-    std::unique_ptr<juce::ImageComponent> logoComponent;
+    Artwork logoImage;
+    std::unique_ptr<KXPicture> logoComponent;
     std::unique_ptr<juce::Label> helpLabel;
     juce::Font font;
 

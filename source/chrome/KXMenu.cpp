@@ -17,9 +17,9 @@ KXMenu::KXMenu (HalcyonC480Processor& p)
 {
     globalListener = std::make_unique<GlobalMouseListener<KXMenu>> (this);
 
-    items.push_back ({ HALCYON_PICTURE (KXIconUpdate_png), "Network failed", {}, false });
-    items.push_back ({ HALCYON_PICTURE (KXIconManual_png), "Manual", {}, true });
-    items.push_back ({ HALCYON_PICTURE (KXIconAbout_png), "About", {}, true });
+    items.push_back ({ HALCYON_ARTWORK (KXIconUpdate_png), "Network failed", {}, false });
+    items.push_back ({ HALCYON_ARTWORK (KXIconManual_png), "Manual", {}, true });
+    items.push_back ({ HALCYON_ARTWORK (KXIconAbout_png), "About", {}, true });
 
     font = KXFonts::medium ((float) fontHeight);
 
@@ -39,7 +39,7 @@ void KXMenu::valueChanged (juce::Value&)
     const auto status = (int) updateStatus.getValue();
     entry.enabled = status == 2;
     entry.text = status == 1 ? "Up to date!" : (status == 2 ? "Update now!" : "Network failed");
-    entry.image = status == 2 ? HALCYON_PICTURE (KXHeaderUpdateNotification_png) : HALCYON_PICTURE (KXIconUpdate_png);
+    entry.image = status == 2 ? HALCYON_ARTWORK (KXHeaderUpdateNotification_png) : HALCYON_ARTWORK (KXIconUpdate_png);
     repaint();
 }
 
@@ -77,7 +77,7 @@ void KXMenu::paint (juce::Graphics& g)
         const auto alpha = ! item.enabled ? 0.25f : (hovered ? 0.75f : 0.5f);
 
         g.setColour (entryColour.withAlpha (alpha));
-        g.drawImageWithin (item.image, inner.getX(), inner.getY(), inner.getHeight(), inner.getHeight(), juce::RectanglePlacement::centred);
+        EditorArtwork::drawWithin (g, item.image, inner.withWidth (inner.getHeight()).toFloat(), juce::RectanglePlacement::centred, alpha);
         inner.removeFromLeft (inner.getHeight());
         inner.removeFromLeft ((int) itemInsetX);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chrome/GlobalMouseListener.h"
+#include "editor/artwork/Artwork.h"
 
 class HalcyonC480Processor;
 
@@ -13,7 +14,7 @@ class KXMenu : public juce::Component
 public:
     struct MenuItemInfo
     {
-        juce::Image image;
+        Artwork image;
         juce::String text;
         std::function<void()> onClick;
         bool enabled;

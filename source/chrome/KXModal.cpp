@@ -12,7 +12,7 @@ constexpr float dialogFontHeight = 36.0f / 1.3f;
 } // namespace
 
 KXModal::KXModal()
-    : logo (HALCYON_PICTURE (KXHeaderLogo_png))
+    : logo (HALCYON_ARTWORK (KXHeaderLogo_png))
 {
     juce::LookAndFeel::setColour (juce::PopupMenu::backgroundColourId, menuColour);
     juce::LookAndFeel::setColour (juce::PopupMenu::textColourId, textColour);
@@ -27,10 +27,7 @@ KXModal::KXModal()
     shadow = std::make_unique<juce::DropShadowEffect>();
     setComponentEffect (shadow.get());
 
-    closeButton = std::make_unique<juce::ImageButton> (juce::String());
-    const auto x = HALCYON_PICTURE (KXIconX_png);
-    const auto transparent = juce::Colours::transparentBlack;
-    closeButton->setImages (false, true, true, x, 1.0f, transparent, x, 1.0f, transparent, x, 1.0f, transparent, 0.0f);
+    closeButton = std::make_unique<KXPictureButton> (HALCYON_ARTWORK (KXIconX_png), Artwork(), KXPictureButton::Opacities { 1.0f, 1.0f, 1.0f });
     closeButton->onClick = [this]
     { setVisible (false); };
     addAndMakeVisible (*closeButton);
@@ -61,7 +58,8 @@ void KXModal::paint (juce::Graphics& g)
     g.setColour (panelColour.withAlpha (0.8f));
     g.fillRoundedRectangle (panel.toFloat(), unit);
 
-    g.drawImageWithin (logo, 0, (int) (panel.getY() + unit), getWidth(), (int) (1.5f * unit), juce::RectanglePlacement::centred);
+    // Drawn with the panel colour's opacity, 0.8.
+    EditorArtwork::drawWithin (g, logo, juce::Rectangle<int> (0, (int) (panel.getY() + unit), getWidth(), (int) (1.5f * unit)).toFloat(), juce::RectanglePlacement::centred, 0.8f);
 }
 
 void KXModal::resized()
@@ -130,7 +128,7 @@ void KXModal::drawButtonBackground (juce::Graphics& g, juce::Button& button, con
 const char* const KXAboutModal::tagline = "Designed and built by Kaleidobox in Berlin";
 
 KXAboutModal::KXAboutModal()
-    : productLogo (HALCYON_PICTURE (halcyon_logo_png))
+    : productLogo (HALCYON_ARTWORK (halcyon_logo_png))
 {
 }
 
@@ -146,8 +144,9 @@ void KXAboutModal::paint (juce::Graphics& g)
     g.setFont (KXFonts::medium ((float) (getImplicitHeight() * 0.035 / 0.65)));
     g.setColour (textColour);
 
-    const auto w = productLogo.getWidth(), h = productLogo.getHeight();
-    g.drawImageWithin (productLogo, (int) (getLocalBounds().getCentreX() + (w / 8) * -0.5), 225, w / 8, h / 3, juce::RectanglePlacement::centred);
+    const auto size = EditorArtwork::pictureSize (productLogo);
+    const auto w = size.x, h = size.y;
+    EditorArtwork::drawWithin (g, productLogo, juce::Rectangle<int> ((int) (getLocalBounds().getCentreX() + (w / 8) * -0.5), 225, w / 8, h / 3).toFloat(), juce::RectanglePlacement::centred, 1.0f);
 
     g.drawText (getTitle(), 0, 450, getWidth(), 36, juce::Justification::centred, true);
     g.drawText (tagline, 0, 505, getWidth(), 36, juce::Justification::centred, true);

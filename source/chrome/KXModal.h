@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chrome/KXPictureButton.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The base of the full-panel dialogs: dims the editor behind it, draws a
@@ -32,7 +34,7 @@ public:
 
     /** The dialog's panel within its bounds. */
     juce::Rectangle<int> getPanelBounds();
-    juce::ImageButton& getCloseButton() noexcept { return *closeButton; }
+    KXPictureButton& getCloseButton() noexcept { return *closeButton; }
 
 protected:
     KXModal();
@@ -47,9 +49,9 @@ protected:
     juce::Colour clearColour = juce::Colours::black.withAlpha (0.0f);
 
 private:
-    std::unique_ptr<juce::ImageButton> closeButton;
+    std::unique_ptr<KXPictureButton> closeButton;
     std::unique_ptr<juce::DropShadowEffect> shadow;
-    juce::Image logo;
+    Artwork logo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KXModal)
 };
@@ -72,5 +74,5 @@ public:
     static const char* const tagline;
 
 private:
-    juce::Image productLogo;
+    Artwork productLogo;
 };

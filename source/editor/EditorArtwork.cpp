@@ -1,77 +1,88 @@
 #include "editor/EditorArtwork.h"
 
-#include <BinaryData.h>
-
-#include <algorithm>
-#include <atomic>
-#include <thread>
-#include <vector>
+#include "editor/artwork/PictureCache.h"
 
 namespace EditorArtwork
 {
-namespace
+double deviceScale (juce::Graphics& g)
 {
-    // juce::ImageCache::getFromMemory keys a picture by the address of its data.
-    juce::int64 cacheKey (const char* data) { return (juce::int64) (juce::pointer_sized_int) data; }
-
-    struct Pending
-    {
-        const char* data;
-        int size;
-        juce::Image image;
-    };
-
-    std::vector<Pending> picturesMissingFromCache()
-    {
-        std::vector<Pending> missing;
-        for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
-        {
-            if (! juce::String (BinaryData::originalFilenames[i]).endsWithIgnoreCase (".png"))
-                continue;
-
-            int size = 0;
-            const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
-            if (data != nullptr && juce::ImageCache::getFromHashCode (cacheKey (data)).isNull())
-                missing.push_back ({ data, size, {} });
-        }
-
-        // Largest first, so the longest decodes start at once and the small ones fill the gaps.
-        std::sort (missing.begin(), missing.end(), [] (const Pending& a, const Pending& b)
-                   { return a.size > b.size; });
-        return missing;
-    }
-} // namespace
-
-juce::Image get (const char* data, int size)
-{
-    return juce::SoftwareImageType().convert (juce::ImageCache::getFromMemory (data, size));
+    return (double) g.getInternalContext().getPhysicalPixelScaleFactor();
 }
 
-void decodeAll()
+juce::Point<int> originOnPanel (const juce::Component& component)
 {
-    auto pending = picturesMissingFromCache();
-    if (pending.empty())
+    auto origin = component.getPosition();
+    for (auto* parent = component.getParentComponent(); parent != nullptr && ! parent->isTransformed(); parent = parent->getParentComponent())
+        origin += parent->getPosition();
+    return origin;
+}
+
+const PreparedFrames* findFrames (const juce::Component& component, const Artwork& art, double scale)
+{
+    return PictureCache::getInstance().find ({ art, originOnPanel (component) }, scale);
+}
+
+void drawFrame (juce::Graphics& g, const juce::Component& component, const Artwork& art, int index)
+{
+    if (! art.isValid())
         return;
 
-    juce::ImageCache::setCacheTimeout (keepUnusedMilliseconds);
+    auto& cache = PictureCache::getInstance();
+    const auto scale = deviceScale (g);
+    const PlacedArtwork placed { art, originOnPanel (component) };
 
-    std::atomic<size_t> next { 0 };
-    auto work = [&pending, &next]
+    const auto* frames = cache.find (placed, scale);
+    if (frames == nullptr || ! frames->isReady (index))
+        frames = cache.findNearest (art, index, scale);
+    if (frames == nullptr)
     {
-        for (auto i = next++; i < pending.size(); i = next++)
-            pending[i].image = juce::ImageFileFormat::loadFrom (pending[i].data, (size_t) pending[i].size);
-    };
+        // Not even the frame on show was prepared beforehand (a component drawn on its own,
+        // or a value that moved in between): all its frames, now.
+        cache.prepare ({ placed }, scale, PictureCache::When::now);
+        frames = cache.find (placed, scale);
+    }
+    if (frames == nullptr || ! frames->frames.isValid() || ! frames->isReady (index))
+        return;
 
-    const auto threads = std::min<size_t> (pending.size(), std::max (1u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> workers;
-    for (size_t t = 1; t < threads; ++t)
-        workers.emplace_back (work);
-    work();
-    for (auto& worker : workers)
-        worker.join();
+    // A frame's pixel (u, v) is the device pixel deviceOrigin + (u, v) of the panel, that
+    // is design point (deviceOrigin + (u, v)) / scale; the component's own top-left stands
+    // for the design point the frames were prepared for.
+    const auto s = frames->scale;
+    const auto transform = juce::AffineTransform::scale ((float) (1.0 / s))
+                               .translated ((float) (frames->deviceOrigin.x / s - frames->designOrigin.x),
+                                            (float) (frames->deviceOrigin.y / s - frames->designOrigin.y));
+    const auto area = frames->frameArea (index);
+    if (! frames->frames.getBounds().contains (area))
+        return;
+    g.drawImageTransformed (frames->frames.getClippedImage (area), transform);
+}
 
-    // The cache's own timer is started from here, on the message thread.
-    for (auto& picture : pending)
-        juce::ImageCache::addImageToCache (juce::SoftwareImageType().convert (picture.image), cacheKey (picture.data));
+juce::Point<int> pictureSize (const Artwork& art)
+{
+    // The PNG header: signature, then the IHDR chunk with width and height, big-endian.
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (art.data);
+    if (bytes == nullptr || art.size < 24)
+        return {};
+    const auto read = [bytes] (int at)
+    { return (int) ((juce::uint32) bytes[at] << 24 | (juce::uint32) bytes[at + 1] << 16 | (juce::uint32) bytes[at + 2] << 8 | bytes[at + 3]); };
+    return { read (16), read (20) };
+}
+
+void drawWithin (juce::Graphics& g, const Artwork& art, juce::Rectangle<float> area, juce::RectanglePlacement placement, float opacity)
+{
+    const auto natural = pictureSize (art);
+    if (natural.x <= 0 || natural.y <= 0 || area.isEmpty())
+        return;
+
+    const auto drawn = placement.appliedTo (juce::Rectangle<float> ((float) natural.x, (float) natural.y), area);
+    const auto scale = deviceScale (g);
+    const juce::Point<int> size (juce::jmax (1, juce::roundToInt (drawn.getWidth() * scale)), juce::jmax (1, juce::roundToInt (drawn.getHeight() * scale)));
+    const auto picture = PictureCache::getInstance().getFitted (art.data, art.size, size, scale);
+    if (! picture.isValid())
+        return;
+
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (opacity);
+    g.drawImage (picture, drawn);
 }
 } // namespace EditorArtwork

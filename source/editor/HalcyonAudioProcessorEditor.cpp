@@ -40,13 +40,27 @@ HalcyonAudioProcessorEditor::HalcyonAudioProcessorEditor (HalcyonC480Processor& 
         scale = limitScale (file->getDoubleValue (sizeRatioKey, defaultScale));
 
     setResizable (true, true);
-    setSize ((int) (scale * HalcyonComponent::width), (int) (scale * HalcyonComponent::height));
+    // The width that goes with the height as the window's own shape rule rounds it, so
+    // that a host applying that rule finds nothing to change (a change of a single pixel
+    // would prepare every picture again for the other scale).
+    const auto height = (int) (scale * HalcyonComponent::height);
+    setSize (juce::roundToInt (height * aspectRatio), height);
 }
 
 HalcyonAudioProcessorEditor::~HalcyonAudioProcessorEditor()
 {
     if (settings != nullptr)
         settings->saveIfNeeded();
+}
+
+void HalcyonAudioProcessorEditor::parentHierarchyChanged()
+{
+    juce::Component::SafePointer<HalcyonAudioProcessorEditor> editor (this);
+    juce::MessageManager::callAsync ([editor]
+                                     {
+                                         if (editor != nullptr && editor->isShowing())
+                                             if (auto* peer = editor->getPeer())
+                                                 peer->performAnyPendingRepaintsNow(); });
 }
 
 void HalcyonAudioProcessorEditor::resized()
@@ -61,4 +75,5 @@ void HalcyonAudioProcessorEditor::resized()
 
     mainPanel.setTransform (juce::AffineTransform::scale (scale));
     mainPanel.setBounds (0, 0, HalcyonComponent::width, HalcyonComponent::height);
+    mainPanel.setDeviceScale ((double) juce::Component::getApproximateScaleFactorForComponent (&mainPanel));
 }

@@ -22,6 +22,8 @@ public:
     ~HalcyonAudioProcessorEditor() override;
 
     void resized() override;
+    /** Once on screen, the first paint is not left to wait for the window's repaint timer. */
+    void parentHierarchyChanged() override;
 
     HalcyonComponent& getMainPanel() noexcept { return mainPanel; }
     HalcyonEditor& getFrontPanel() noexcept { return mainPanel.getFrontPanel(); }

@@ -4,6 +4,7 @@
 #include "chrome/KXMenu.h"
 #include "chrome/KXModal.h"
 #include "editor/HalcyonEditor.h"
+#include "editor/artwork/PictureCache.h"
 #include "update/KXUpdateModal.h"
 
 class HalcyonC480Processor;
@@ -24,6 +25,8 @@ class HalcyonComponent : public juce::Component
     , public juce::Value::Listener
     , private juce::AudioProcessorParameter::Listener
     , private juce::AsyncUpdater
+    , private juce::ChangeListener
+    , private juce::Timer
 {
 public:
     static constexpr int width = 3000;
@@ -34,8 +37,17 @@ public:
     explicit HalcyonComponent (HalcyonC480Processor& processor);
     ~HalcyonComponent() override;
 
-    void paint (juce::Graphics&) override {}
+    /** Draws nothing; notices when the device scale is not the one prepared for (a display
+        with its own scale), and has the pictures prepared for it. */
+    void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** The device pixels per design pixel the window shows the panel at. The first call
+        prepares the skin on show at once (the first paint must be complete) and the rest in
+        the background; a later one (a resize) prepares in the background once the user lets
+        go of the window's corner, and the last prepared pictures fill in meanwhile. */
+    void setDeviceScale (double scale);
+    double getDeviceScale() const noexcept { return deviceScale; }
 
     void actionListenerCallback (const juce::String& message) override;
     void valueChanged (juce::Value& value) override;
@@ -51,7 +63,12 @@ private:
     /** MODE changed, on any thread (the audio thread included): the repaint is posted. */
     void parameterValueChanged (int, float) override { triggerAsyncUpdate(); }
     void parameterGestureChanged (int, bool) override {}
-    void handleAsyncUpdate() override { repaint(); }
+    void handleAsyncUpdate() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { repaint(); }
+    void timerCallback() override;
+
+    /** Every picture of the skin on show, then of the other skin and the chrome. */
+    void prepareAll (PictureCache::When whenShown);
 
     HalcyonC480Processor& processor;
     KXFooter footer;
@@ -62,6 +79,8 @@ private:
     std::unique_ptr<KXUpdateModal> updateDialog;
     juce::Value updateStatus;
     juce::AudioProcessorParameter& modeParameter;
+    double deviceScale = 0.0;
+    PictureCache::Lease lease;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyonComponent)
 };

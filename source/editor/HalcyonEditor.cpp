@@ -32,10 +32,8 @@ const Placement placements[] {
 constexpr int mismatchParameterIndex = 3;
 } // namespace
 
-HalcyonEditor::DecodedArtwork::DecodedArtwork()
-{
-    EditorArtwork::decodeAll();
-}
+const Artwork HalcyonEditor::vintageBackground = HALCYON_ARTWORK (Basebase_png);
+const Artwork HalcyonEditor::modernBackground = HALCYON_ARTWORK (_480_BGMIX_png);
 
 HalcyonEditor::HalcyonEditor (HalcyonC480Processor& p, juce::ActionListener& helpListener)
     : hpf (p.getParameterTree(), helpListener)
@@ -48,8 +46,7 @@ HalcyonEditor::HalcyonEditor (HalcyonC480Processor& p, juce::ActionListener& hel
     , slope (p.getParameterTree(), helpListener)
     , outTrim (p.getParameterTree(), helpListener)
     , processor (p)
-    , vintageBackground (HALCYON_PICTURE (Basebase_png))
-    , modernBackground (HALCYON_PICTURE (_480_BGMIX_png))
+    , modeParameter (*p.getParameters().getLast())
 {
     for (auto* child : children())
         addAndMakeVisible (child);
@@ -70,6 +67,7 @@ HalcyonEditor::HalcyonEditor (HalcyonC480Processor& p, juce::ActionListener& hel
         }
     };
 
+    modeParameter.addListener (this);
     startTimer (meterIntervalMs);
     setSize (width, height);
     resized();
@@ -77,7 +75,15 @@ HalcyonEditor::HalcyonEditor (HalcyonC480Processor& p, juce::ActionListener& hel
 
 HalcyonEditor::~HalcyonEditor()
 {
+    modeParameter.removeListener (this);
+    cancelPendingUpdate();
     stopTimer();
+}
+
+void HalcyonEditor::handleAsyncUpdate()
+{
+    resized();
+    repaint();
 }
 
 std::array<FilmStripController*, 9> HalcyonEditor::controls()
@@ -97,10 +103,32 @@ std::array<juce::Component*, 12> HalcyonEditor::children()
 
 void HalcyonEditor::paint (juce::Graphics& g)
 {
-    const auto& background = processor.getGuiState() ? vintageBackground : modernBackground;
-    g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::doNotResize);
+    // The background is drawn at its own size, 3000 × 600, from the top-left.
+    EditorArtwork::drawFrame (g, *this, processor.getGuiState() ? vintageBackground : modernBackground, 0);
+}
 
-    resized();
+std::vector<PlacedArtwork> HalcyonEditor::pictures (bool vintage, bool shownFrames)
+{
+    const auto origin = EditorArtwork::originOnPanel (*this);
+    std::vector<PlacedArtwork> list { { vintage ? vintageBackground : modernBackground, origin, -1 } };
+
+    const auto controlList = controls();
+    const auto displayList = displays();
+    for (size_t i = 0; i < controlList.size(); ++i)
+        list.push_back ({ controlList[i]->getArtwork (vintage),
+                          origin + (vintage ? placements[i].vintage : placements[i].modern).getPosition(),
+                          shownFrames ? controlList[i]->getShownFrame (vintage) : -1 });
+    for (size_t i = 0; i < displayList.size(); ++i)
+    {
+        const auto& place = placements[controlList.size() + i];
+        for (auto picture : displayList[i]->getArtwork (vintage))
+        {
+            picture.origin = origin + (vintage ? place.vintage : place.modern).getPosition();
+            picture.frame = shownFrames ? picture.frame : -1;
+            list.push_back (picture);
+        }
+    }
+    return list;
 }
 
 void HalcyonEditor::resized()

@@ -11,6 +11,8 @@
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace halcyon::test;
 
 namespace
@@ -36,16 +38,6 @@ TEST (FrameMath, KnobSelectorNeedleAndLampRules)
 
     EXPECT_FALSE (FrameMath::lampLit (0.5f));
     EXPECT_TRUE (FrameMath::lampLit (0.5001f));
-}
-
-TEST (EditorArtwork, EveryPictureIsDecodedOnceAndShared)
-{
-    EditorArtwork::decodeAll();
-    const auto a = HALCYON_PICTURE (vuGridC_png), b = HALCYON_PICTURE (vuGridC_png);
-    ASSERT_TRUE (a.isValid());
-    EXPECT_EQ (a.getPixelData(), b.getPixelData());
-    EXPECT_EQ (a.getWidth(), 5805);
-    EXPECT_EQ (a.getPixelData()->createType()->getTypeID(), juce::SoftwareImageType().getTypeID());
 }
 
 //==============================================================================
@@ -146,22 +138,26 @@ TEST_F (FrontPanelTest, InputAtItsDefaultShowsFrameFifty)
     EXPECT_FLOAT_EQ ((float) panel.input.valueToProportionOfLength (panel.input.getValue()), 0.5f);
 }
 
-TEST_F (FrontPanelTest, AModeChangeSwapsBackgroundArtworkAndBoundsAtTheNextPaint)
+TEST_F (FrontPanelTest, AModeChangeSwapsBackgroundArtworkAndBoundsBeforeTheNextPaint)
 {
     showSkin (false);
     EXPECT_EQ (panel.input.getBounds(), juce::Rectangle<int> (246, 147, 270, 278));
     EXPECT_FALSE (panel.input.getImageState());
 
-    // A change from the host: nothing moves until the panel paints.
-    processor.getParameterTree().getParameter (ParamIDs::mode)->setValueNotifyingHost (1.0f);
-    EXPECT_EQ (panel.input.getBounds(), juce::Rectangle<int> (246, 147, 270, 278));
+    // A change from the host, on another thread: the panel takes the new skin's layout
+    // once the change reaches the message thread, with no paint and no mouse event.
+    std::thread ([this]
+                 { processor.getParameterTree().getParameter (ParamIDs::mode)->setValueNotifyingHost (1.0f); })
+        .join();
+    pumpMessages (20);
 
-    const auto shown = paintPanel();
     EXPECT_EQ (panel.input.getBounds(), juce::Rectangle<int> (244, 139, 292, 274));
     EXPECT_TRUE (panel.input.getImageState());
     EXPECT_TRUE (panel.vuMeter.getState());
     EXPECT_EQ (panel.vuMeter.getBounds(), juce::Rectangle<int> (1322, 194, 360, 154));
     EXPECT_EQ (panel.thresholdLamp.getBounds(), juce::Rectangle<int> (1013, 231, 82, 73));
+
+    const auto shown = paintPanel();
 
     // A patch of panel with no control on it is the vintage background.
     const juce::Rectangle<int> bare (40, 450, 120, 100);

@@ -7,6 +7,12 @@
 
 namespace halcyon::test
 {
+/** An embedded picture decoded by JUCE's own PNG reader (not the editor's), as ARGB. */
+inline juce::Image embeddedPicture (const char* data, int size)
+{
+    return juce::SoftwareImageType().convert (juce::ImageFileFormat::loadFrom (data, (size_t) size)).convertedToFormat (juce::Image::ARGB);
+}
+
 /** Collects the action messages (help texts) a component sends, in order. */
 struct RecordingListener : juce::ActionListener
 {
@@ -71,3 +77,6 @@ inline float parameterValue (HalcyonC480Processor& processor, const char* id)
     return processor.getParameterTree().getRawParameterValue (id)->load();
 }
 } // namespace halcyon::test
+
+/** The embedded picture by its BinaryData name (needs BinaryData.h), decoded by JUCE. */
+#define HALCYON_PICTURE(id) halcyon::test::embeddedPicture (BinaryData::id, BinaryData::id##Size)

@@ -34,7 +34,8 @@ const char* usage =
     "\n"
     "Writes a PNG of the KX Halcyon 480 Levelkeeper editor; needs a display (run under xvfb-run).\n"
     "  --mode M         vintage (MODE on) or modern (MODE off)\n"
-    "  --width W        window width in pixels, 600 to 2000 (default 1200)\n"
+    "  --width W        window width in pixels, 750 to 2000 (default 1200); the height\n"
+    "                   follows as the window's own corner drag would set it\n"
     "  --set ID=VALUE   set a parameter in its own units, e.g. --set INPUT=-10 (repeatable)\n"
     "  --tone DBFS      run 2 s of a 1 kHz sine with this peak level through the processor first\n"
     "  --signal FILE    run an audio file (WAV, AIFF, FLAC, Ogg, Opus, MP3) through the processor first\n"
@@ -64,8 +65,8 @@ juce::String parse (const juce::StringArray& args, SnapshotOptions& options)
         }
         else if (arg == "--width")
         {
-            if (value.isEmpty() || ! value.containsOnly ("0123456789") || value.getLargeIntValue() < 600 || value.getLargeIntValue() > 2000)
-                return "--width must be a whole number from 600 to 2000";
+            if (value.isEmpty() || ! value.containsOnly ("0123456789") || value.getLargeIntValue() < 750 || value.getLargeIntValue() > 2000)
+                return "--width must be a whole number from 750 to 2000";
             options.width = value.getIntValue();
         }
         else if (arg == "--set")
@@ -208,8 +209,11 @@ juce::Result snapshot (const SnapshotOptions& options)
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-    const auto ratio = editor->getConstrainer()->getFixedAspectRatio();
-    editor->setSize (options.width, (int) (options.width / ratio));
+    // Sized as a drag of the window's corner to that width would size it.
+    auto* constrainer = editor->getConstrainer();
+    juce::Rectangle<int> bounds (options.width, juce::roundToInt (options.width / constrainer->getFixedAspectRatio()));
+    constrainer->checkBounds (bounds, editor->getBounds(), { 0, 0, 100000, 100000 }, false, false, true, true);
+    editor->setSize (bounds.getWidth(), bounds.getHeight());
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);
 

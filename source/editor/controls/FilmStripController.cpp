@@ -8,9 +8,16 @@
 
 namespace
 {
-juce::Image imageOrNone (const char* data, int size)
+/** A knob strip: 100 frames in 10 × 10, with or without a clip mask. */
+Artwork knob (const char* strip, int stripSize, const char* mask = nullptr, int maskSize = 0)
 {
-    return data != nullptr ? EditorArtwork::get (data, size) : juce::Image();
+    return { strip, stripSize, 10, 10, mask, maskSize };
+}
+
+/** A selector strip: three frames stacked. */
+Artwork selector (const char* strip, int stripSize)
+{
+    return { strip, stripSize, 1, 3 };
 }
 
 #define ART(id) BinaryData::id, BinaryData::id##Size
@@ -20,74 +27,62 @@ using Rule = ControllerArt::Rule;
 
 // clang-format off
 const ControllerArt HPFController::art { ParamIDs::hpf, Rule::knob,
-    { ART (hpfGrid_png) }, { ART (hpfGridC_png) },
+    knob (ART (hpfGrid_png)), knob (ART (hpfGridC_png)),
     "Stereo Mismatching: Progressively unlinks and unpairs the units." };
 const ControllerArt InputController::art { ParamIDs::input, Rule::knob,
-    { ART (inputGrid_png), ART (Inputmask_png) }, { ART (inGridC_png), ART (maskIN_png) },
+    knob (ART (inputGrid_png), ART (Inputmask_png)), knob (ART (inGridC_png), ART (maskIN_png)),
     nullptr };
 // The strips store the three switch positions in different orders; these rows
 // make every selector show the same position for the same value in both skins.
 const ControllerArt MeterController::art { ParamIDs::meter, Rule::selector,
-    { ART (Meter_png) }, { ART (meter_png) },
+    selector (ART (Meter_png)), selector (ART (meter_png)),
     "Meter: VU metering control.", { 0, 1, 2 }, { 0, 2, 1 } };
 const ControllerArt MixController::art { ParamIDs::mix, Rule::knob,
-    { ART (mixGrid_png) }, { ART (mixGridC_png) },
+    knob (ART (mixGrid_png)), knob (ART (mixGridC_png)),
     "Mix: Blend between the original and processed signal." };
 const ControllerArt OutputController::art { ParamIDs::output, Rule::knob,
-    { ART (outputGrid_png) }, { ART (outputGridC_png), ART (Output_maskOUT_png) },
+    knob (ART (outputGrid_png)), knob (ART (outputGridC_png), ART (Output_maskOUT_png)),
     nullptr };
 const ControllerArt PadController::art { ParamIDs::pad, Rule::selector,
-    { ART (Inpad_png) }, { ART (PAD_png) },
+    selector (ART (Inpad_png)), selector (ART (PAD_png)),
     "In-Pad: Input attenuation pad.", { 2, 1, 0 }, { 0, 1, 2 } };
 const ControllerArt ReleaseController::art { ParamIDs::release, Rule::knob,
-    { ART (releaseGrid_png), ART (Releasefixmask_png) }, { ART (releaseGridC_png), ART (maskRELEASE_png) },
+    knob (ART (releaseGrid_png), ART (Releasefixmask_png)), knob (ART (releaseGridC_png), ART (maskRELEASE_png)),
     "Release: Release time of the compressor." };
 const ControllerArt SlopeController::art { ParamIDs::slope, Rule::knob,
-    { ART (slopeGrid_png), ART (Slopemask_png) }, { ART (slopeGridC_png), ART (Slopemaskmodern_png) },
+    knob (ART (slopeGrid_png), ART (Slopemask_png)), knob (ART (slopeGridC_png), ART (Slopemaskmodern_png)),
     "Slope: Ratio control from 100:1 to 1.1:1." };
 const ControllerArt OutTrimController::art { ParamIDs::outtrim, Rule::knob,
-    { ART (trim_vintage_png) }, { ART (Knobtrimodern_png) },
+    knob (ART (trim_vintage_png)), knob (ART (Knobtrimodern_png)),
     "Output Trim" };
 // clang-format on
 
 //==============================================================================
 FilmStripController::SliderLookAndFeel::SliderLookAndFeel (const ControllerArt& a)
     : art (a)
-    , vintageStrip (EditorArtwork::get (art.vintage.strip, art.vintage.stripSize))
-    , modernStrip (EditorArtwork::get (art.modern.strip, art.modern.stripSize))
-    , vintageMask (imageOrNone (art.vintage.mask, art.vintage.maskSize))
-    , modernMask (imageOrNone (art.modern.mask, art.modern.maskSize))
 {
 }
 
-void FilmStripController::SliderLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float position, float, float, juce::Slider&)
+int FilmStripController::SliderLookAndFeel::frameFor (float position, bool vintage) const
 {
-    const auto& strip = imageState ? vintageStrip : modernStrip;
-    const auto& mask = imageState ? vintageMask : modernMask;
-
-    // The component is exactly one frame big, so its size is the cell size.
-    juce::Rectangle<int> source;
     if (art.rule == Rule::knob)
-    {
-        source = FrameMath::cell (FrameMath::knobFrame (position), 10, { width, height });
-    }
-    else
-    {
-        const auto& rows = imageState ? art.vintageRows : art.modernRows;
-        const auto value = FrameMath::selectorValue (position);
-        source = FrameMath::cell (rows[(size_t) value], 1, { width, height });
-    }
+        return FrameMath::knobFrame (position);
 
-    if (mask.isValid())
-        g.reduceClipRegion (mask, juce::AffineTransform());
+    const auto& rows = vintage ? art.vintageRows : art.modernRows;
+    return rows[(size_t) FrameMath::selectorValue (position)];
+}
 
-    g.drawImage (strip, x, y, width, height, source.getX(), source.getY(), width, height, false);
+void FilmStripController::SliderLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, int, float position, float, float, juce::Slider& slider)
+{
+    // The component is exactly one frame big; the mask (if any) is part of the prepared frame.
+    EditorArtwork::drawFrame (g, slider, imageState ? art.vintage : art.modern, frameFor (position, imageState));
 }
 
 //==============================================================================
-FilmStripController::FilmStripController (juce::AudioProcessorValueTreeState& tree, juce::ActionListener& listener, const ControllerArt& art)
+FilmStripController::FilmStripController (juce::AudioProcessorValueTreeState& tree, juce::ActionListener& listener, const ControllerArt& controllerArt)
     : KXSliderWidget (tree, listener, juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox)
-    , lookAndFeel (art)
+    , art (controllerArt)
+    , lookAndFeel (controllerArt)
 {
     setLookAndFeel (&lookAndFeel);
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, art.parameterID, *this);
@@ -96,6 +91,11 @@ FilmStripController::FilmStripController (juce::AudioProcessorValueTreeState& tr
         setHelpText (art.helpText);
     else if (auto* parameter = tree.getParameter (art.parameterID))
         setHelpText (parameter->getName (20));
+}
+
+int FilmStripController::getShownFrame (bool vintage)
+{
+    return lookAndFeel.frameFor ((float) valueToProportionOfLength (getValue()), vintage);
 }
 
 FilmStripController::~FilmStripController()

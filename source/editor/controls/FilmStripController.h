@@ -1,18 +1,9 @@
 #pragma once
 
+#include "editor/artwork/Artwork.h"
 #include "editor/controls/KXSliderWidget.h"
 
 #include <array>
-
-/** The artwork of one skin of a control: its strip, and the clip mask where
-    the skin has one (nullptr otherwise). */
-struct FilmStripArt
-{
-    const char* strip;
-    int stripSize;
-    const char* mask = nullptr;
-    int maskSize = 0;
-};
 
 /** Everything that tells one front-panel control from another. */
 struct ControllerArt
@@ -25,7 +16,7 @@ struct ControllerArt
 
     const char* parameterID;
     Rule rule;
-    FilmStripArt vintage, modern;
+    Artwork vintage, modern; // each with its frame grid and, where the skin has one, its clip mask
     /** Help text shown on hover; nullptr shows the parameter's name (at most 20 characters). */
     const char* helpText;
     /** Selector only: the strip row that shows the values 0, 1 and 2, per skin. */
@@ -46,11 +37,13 @@ public:
 
         void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float position, float, float, juce::Slider&) override;
 
+        /** The frame of a skin's strip that shows a slider position. */
+        int frameFor (float position, bool vintage) const;
+
         bool imageState = false; // true: vintage
 
     private:
         const ControllerArt& art;
-        juce::Image vintageStrip, modernStrip, vintageMask, modernMask;
     };
 
     ~FilmStripController() override;
@@ -60,10 +53,17 @@ public:
     void setImageState (bool vintage) { lookAndFeel.imageState = vintage; }
     bool getImageState() const noexcept { return lookAndFeel.imageState; }
 
+    /** The control's artwork in a skin (true: vintage). */
+    const Artwork& getArtwork (bool vintage) const noexcept { return vintage ? art.vintage : art.modern; }
+
+    /** The frame it shows for its value in a skin. */
+    int getShownFrame (bool vintage);
+
 protected:
     FilmStripController (juce::AudioProcessorValueTreeState& tree, juce::ActionListener& listener, const ControllerArt& art);
 
 private:
+    const ControllerArt& art;
     SliderLookAndFeel lookAndFeel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 

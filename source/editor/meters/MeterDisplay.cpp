@@ -9,15 +9,8 @@
 
 namespace
 {
-constexpr int needleColumns = 15;
-const juce::Point<int> vintageNeedleCell { 361, 155 };
-constexpr int vintageLampHeight = 73;
-constexpr int vintageLampLitY = 438;
-
-void drawWhole (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<int> area)
-{
-    g.drawImage (picture, area.toFloat());
-}
+constexpr int needleColumns = 15, needleRows = 14;
+constexpr int vintageLitFrame = 6; // of the twelve stacked lamp frames: the unlit one is frame 0
 
 int pictureCode (int index, bool vintage) { return index * 2 + (vintage ? 1 : 0); }
 
@@ -53,31 +46,27 @@ juce::Rectangle<int> differingArea (const juce::Image& image, juce::Rectangle<in
 }
 } // namespace
 
+// A vintage needle cell is one pixel larger than what is drawn of it.
+const Artwork VUMeter::vintageNeedle { BinaryData::vuGrid_png, BinaryData::vuGrid_pngSize, needleColumns, needleRows, BinaryData::VUmask_png, BinaryData::VUmask_pngSize, { 360, 154 } };
+const Artwork VUMeter::modernNeedle { BinaryData::vuGridC_png, BinaryData::vuGridC_pngSize, needleColumns, needleRows };
+const Artwork AttackIndicator::vintageLamp { BinaryData::threshold_png, BinaryData::threshold_pngSize, 1, 12 };
+const Artwork AttackIndicator::modernLit = HALCYON_ARTWORK (Thr12_png);
+const Artwork OLIndicator::vintageLit = HALCYON_ARTWORK (Overload_new2_png);
+const Artwork OLIndicator::modernLit = HALCYON_ARTWORK (OverloadNew_png);
+
 VUMeter::VUMeter()
     : MeterDisplay (-16.0f)
-    , vintageStrip (HALCYON_PICTURE (vuGrid_png))
-    , modernStrip (HALCYON_PICTURE (vuGridC_png))
-    , mask (HALCYON_PICTURE (VUmask_png))
 {
 }
 
-juce::Rectangle<int> VUMeter::sourceCell (int frame, bool vintage) const
+std::vector<PlacedArtwork> VUMeter::getArtwork (bool vintage) const
 {
-    // A vintage cell is one pixel larger than what is drawn of it.
-    if (vintage)
-        return FrameMath::cell (frame, needleColumns, vintageNeedleCell).withTrimmedRight (1).withTrimmedBottom (1);
-
-    return FrameMath::cell (frame, needleColumns, { getWidth(), getHeight() });
+    return { { vintage ? vintageNeedle : modernNeedle, {}, FrameMath::needleFrame (level) } };
 }
 
 void VUMeter::paint (juce::Graphics& g)
 {
-    const auto cell = sourceCell (FrameMath::needleFrame (level), state);
-
-    if (state)
-        g.reduceClipRegion (mask, juce::AffineTransform());
-
-    g.drawImage (state ? vintageStrip : modernStrip, 0, 0, getWidth(), getHeight(), cell.getX(), cell.getY(), cell.getWidth(), cell.getHeight());
+    EditorArtwork::drawFrame (g, *this, state ? vintageNeedle : modernNeedle, FrameMath::needleFrame (level));
 }
 
 int VUMeter::shownPicture() const
@@ -87,25 +76,42 @@ int VUMeter::shownPicture() const
 
 juce::Rectangle<int> VUMeter::changedArea (int before, int after) const
 {
-    // Frames of one skin differ only where the needle moved; each frame is drawn
-    // at its own size, so the differing pixels are the area to repaint.
+    // Frames of one skin differ only where the needle moved: the differing device pixels of
+    // the two prepared frames, as local coordinates, are the area to repaint.
     const auto vintage = (after & 1) != 0;
     if (before < 0 || (before & 1) != (after & 1))
         return getLocalBounds();
 
-    const auto& strip = vintage ? vintageStrip : modernStrip;
-    const auto old = sourceCell (before / 2, vintage), now = sourceCell (after / 2, vintage);
-    if (! strip.getBounds().contains (old) || ! strip.getBounds().contains (now) || now.withZeroOrigin() != getLocalBounds())
+    const auto* frames = EditorArtwork::findFrames (*this, vintage ? vintageNeedle : modernNeedle, (double) juce::Component::getApproximateScaleFactorForComponent (this));
+    if (frames == nullptr || ! frames->frames.isValid())
         return getLocalBounds();
 
-    return differingArea (strip, old, now);
+    const auto old = frames->frameArea (before / 2), now = frames->frameArea (after / 2);
+    if (! frames->frames.getBounds().contains (old) || ! frames->frames.getBounds().contains (now))
+        return getLocalBounds();
+
+    const auto changed = differingArea (frames->frames, old, now);
+    if (changed.isEmpty())
+        return {};
+
+    const auto s = frames->scale;
+    const auto toLocal = [&] (int device, int deviceOrigin, int designOrigin)
+    { return (double) (deviceOrigin + device) / s - designOrigin; };
+    const auto left = (int) std::floor (toLocal (changed.getX(), frames->deviceOrigin.x, frames->designOrigin.x));
+    const auto top = (int) std::floor (toLocal (changed.getY(), frames->deviceOrigin.y, frames->designOrigin.y));
+    const auto right = (int) std::ceil (toLocal (changed.getRight(), frames->deviceOrigin.x, frames->designOrigin.x));
+    const auto bottom = (int) std::ceil (toLocal (changed.getBottom(), frames->deviceOrigin.y, frames->designOrigin.y));
+    return juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom).expanded (1).getIntersection (getLocalBounds());
 }
 
 AttackIndicator::AttackIndicator()
     : MeterDisplay (0.0f)
-    , vintageStrip (HALCYON_PICTURE (threshold_png))
-    , modernLit (HALCYON_PICTURE (Thr12_png))
 {
+}
+
+std::vector<PlacedArtwork> AttackIndicator::getArtwork (bool vintage) const
+{
+    return { { vintage ? vintageLamp : modernLit, {}, -1 } };
 }
 
 void AttackIndicator::paint (juce::Graphics& g)
@@ -113,16 +119,19 @@ void AttackIndicator::paint (juce::Graphics& g)
     const auto lit = FrameMath::lampLit (level);
 
     if (state)
-        g.drawImage (vintageStrip, 0, 0, getWidth(), getHeight(), 0, lit ? vintageLampLitY : 0, vintageStrip.getWidth(), vintageLampHeight);
+        EditorArtwork::drawFrame (g, *this, vintageLamp, lit ? vintageLitFrame : 0);
     else if (lit)
-        drawWhole (g, modernLit, getLocalBounds());
+        EditorArtwork::drawFrame (g, *this, modernLit, 0);
 }
 
 OLIndicator::OLIndicator()
     : MeterDisplay (0.0f)
-    , vintageLit (HALCYON_PICTURE (Overload_new2_png))
-    , modernLit (HALCYON_PICTURE (OverloadNew_png))
 {
+}
+
+std::vector<PlacedArtwork> OLIndicator::getArtwork (bool vintage) const
+{
+    return { { vintage ? vintageLit : modernLit, {}, -1 } };
 }
 
 int AttackIndicator::shownPicture() const
@@ -133,7 +142,7 @@ int AttackIndicator::shownPicture() const
 void OLIndicator::paint (juce::Graphics& g)
 {
     if (FrameMath::lampLit (level))
-        drawWhole (g, state ? vintageLit : modernLit, getLocalBounds());
+        EditorArtwork::drawFrame (g, *this, state ? vintageLit : modernLit, 0);
 }
 
 int OLIndicator::shownPicture() const

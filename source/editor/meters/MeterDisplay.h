@@ -1,6 +1,10 @@
 #pragma once
 
+#include "editor/artwork/Artwork.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 /** A read-only display fed by the editor's meter timer: a level and the skin
     to draw it in (true: vintage). Setting either does not repaint; the timer
@@ -19,6 +23,9 @@ public:
 
     float getLevel() const noexcept { return level; }
     bool getState() const noexcept { return state; }
+
+    /** Every picture the display draws in a skin (true: vintage), with the frame it shows now. */
+    virtual std::vector<PlacedArtwork> getArtwork (bool vintage) const = 0;
 
     /** Repaints what the current level and skin change on screen, and nothing
         when they show the same picture as before: a steady meter costs no
@@ -52,13 +59,13 @@ class VUMeter : public MeterDisplay
 public:
     VUMeter();
     void paint (juce::Graphics&) override;
+    std::vector<PlacedArtwork> getArtwork (bool vintage) const override;
+
+    static const Artwork vintageNeedle, modernNeedle;
 
 private:
     int shownPicture() const override;
     juce::Rectangle<int> changedArea (int before, int after) const override;
-    juce::Rectangle<int> sourceCell (int frame, bool vintage) const;
-
-    juce::Image vintageStrip, modernStrip, mask;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VUMeter)
 };
@@ -71,11 +78,12 @@ class AttackIndicator : public MeterDisplay
 public:
     AttackIndicator();
     void paint (juce::Graphics&) override;
+    std::vector<PlacedArtwork> getArtwork (bool vintage) const override;
+
+    static const Artwork vintageLamp, modernLit;
 
 private:
     int shownPicture() const override;
-
-    juce::Image vintageStrip, modernLit;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AttackIndicator)
 };
@@ -86,11 +94,12 @@ class OLIndicator : public MeterDisplay
 public:
     OLIndicator();
     void paint (juce::Graphics&) override;
+    std::vector<PlacedArtwork> getArtwork (bool vintage) const override;
+
+    static const Artwork vintageLit, modernLit;
 
 private:
     int shownPicture() const override;
-
-    juce::Image vintageLit, modernLit;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OLIndicator)
 };

@@ -24,17 +24,17 @@ juce::String presetPattern()
 } // namespace
 
 ArrowUp::ArrowUp()
-    : KXFadingButton (HALCYON_PICTURE (KXIconArrowUp_png))
+    : KXFadingButton (HALCYON_ARTWORK (KXIconArrowUp_png))
 {
 }
 
 ArrowDown::ArrowDown()
-    : KXFadingButton (HALCYON_PICTURE (KXIconArrowDown_png))
+    : KXFadingButton (HALCYON_ARTWORK (KXIconArrowDown_png))
 {
 }
 
 FavouriteButton::FavouriteButton()
-    : KXFadingButton (HALCYON_PICTURE (KXHeaderIconHeartOutline_png), HALCYON_PICTURE (KXHeaderIconHeartSolid_png))
+    : KXFadingButton (HALCYON_ARTWORK (KXHeaderIconHeartOutline_png), HALCYON_ARTWORK (KXHeaderIconHeartSolid_png))
 {
     setToggleable (true);
     setClickingTogglesState (true);
@@ -240,7 +240,7 @@ void PresetLabel::resized()
 
 //==============================================================================
 KXPresetPanel::KXPresetPanel (KXPresetManager& manager)
-    : backgroundImage (HALCYON_PICTURE (KXHeaderPresetBG_png))
+    : backgroundImage (HALCYON_ARTWORK (KXHeaderPresetBG_png))
     , presetLabel (manager)
     , presetManager (manager)
 {
@@ -268,12 +268,13 @@ KXPresetPanel::~KXPresetPanel() = default;
 
 double KXPresetPanel::getWidthOverHeight() const
 {
-    return (double) backgroundImage.getWidth() / (double) backgroundImage.getHeight();
+    const auto size = EditorArtwork::pictureSize (backgroundImage);
+    return (double) size.x / (double) size.y;
 }
 
 void KXPresetPanel::paint (juce::Graphics& g)
 {
-    g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    EditorArtwork::drawWithin (g, backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
 void KXPresetPanel::resized()

@@ -101,7 +101,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    juce::Image backgroundImage;
+    Artwork backgroundImage;
     ArrowUp arrowUp;
     ArrowDown arrowDown;
     FavouriteButton favouriteButton;

@@ -5,6 +5,7 @@
 // fonts: no clocks, no unseeded randomness, so every run writes the same bytes.
 
 #include "Artwork.h"
+#include "PngWriter.h"
 #include "Typesetter.h"
 
 #include <atomic>
@@ -17,7 +18,7 @@ namespace
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     juce::MemoryOutputStream out;
-    if (! juce::PNGImageFormat().writeImageToStream (image, out))
+    if (! artgen::writeSegmentedPng (image, out))
         return false;
 
     return file.replaceWithData (out.getData(), out.getDataSize());

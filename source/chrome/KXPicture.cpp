@@ -1,0 +1,14 @@
+#include "chrome/KXPicture.h"
+
+#include "editor/EditorArtwork.h"
+
+KXPicture::KXPicture (const Artwork& p)
+    : picture (p)
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+void KXPicture::paint (juce::Graphics& g)
+{
+    EditorArtwork::drawWithin (g, picture, getLocalBounds().toFloat());
+}
