@@ -9,7 +9,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh lsp-plugins-lv2 calf-plugins zam-plugins
-scripts/build.sh halcyon_benchmarks halcyon_peer_comparison
+scripts/build.sh halcyon_benchmarks halcyon_peer_comparison halcyon_editor_open
 build_dir="${HALCYON_BUILD_DIR:-build}"
 xvfb-run -a -s "-screen 0 2560x1440x24" "$build_dir/benchmarks/halcyon_benchmarks" "$@"
+
+# The first editor of a fresh process, as a host opens it (five processes per size; medians).
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int ((NR + 1) / 2)] }'; }
+for width in 1200 2000; do
+    runs=$(for run in 1 2 3 4 5; do
+        xvfb-run -a -s "-screen 0 2560x1440x24" "$build_dir/benchmarks/halcyon_editor_open" --width "$width"
+    done)
+    line="editor in a fresh process, $width px:"
+    for key in create_ms first_paint_ms second_paint_ms settled_MB second_added_MB; do
+        line="$line $key=$(printf '%s\n' "$runs" | sed -n "s/.* $key=\([0-9.]*\).*/\1/p" | median)"
+    done
+    echo "$line"
+done
 xvfb-run -a "$build_dir/benchmarks/halcyon_peer_comparison" ${HALCYON_PEER_ROUNDS:+--rounds=$HALCYON_PEER_ROUNDS}

@@ -49,13 +49,27 @@ KXHeader::KXHeader (HalcyonC480Processor& p)
     logo = std::make_unique<KXLogo> (juce::String());
     addAndMakeVisible (*logo);
 
-    // A click always flips the skin, whatever set MODE since the last click
-    // (automation, a preset): the toggle is re-read from MODE each time.
+    // A click on the switch always flips the skin, whatever set MODE since the last click
+    // (automation, a preset): the toggle is re-read from MODE each time. A click on the
+    // word VINTAGE or MODERN chooses that skin, and changes nothing when it is on show.
     advancedButton = std::make_unique<KXAdvancedButton>();
     advancedButton->setToggleState (processor.getGuiState(), juce::dontSendNotification);
     advancedButton->onClick = [this]
     {
-        processor.setGuiState (! processor.getGuiState());
+        const auto layout = getSwitchLayout();
+        auto vintage = ! processor.getGuiState();
+        if (const auto pressed = advancedButton->takePressPosition())
+        {
+            const auto at = *pressed + advancedButton->getPosition();
+            if (layout.vintageLabel.contains (at))
+                vintage = true;
+            else if (layout.modernLabel.contains (at))
+                vintage = false;
+        }
+        if (vintage == processor.getGuiState())
+            return;
+
+        processor.setGuiState (vintage);
         advancedButton->setToggleState (processor.getGuiState(), juce::dontSendNotification);
         if (auto* parent = getParentComponent())
             parent->repaint();
@@ -167,6 +181,14 @@ KXFooter::KXFooter (HalcyonC480Processor&)
     helpLabel->setFont (font.withExtraKerningFactor (kerning));
     helpLabel->setMinimumHorizontalScale (1.0f);
     addAndMakeVisible (*helpLabel);
+
+    valueLabel = std::make_unique<juce::Label>();
+    valueLabel->setColour (juce::Label::textColourId, helpTextColour.withAlpha (0.6f));
+    valueLabel->setJustificationType (juce::Justification::centredLeft);
+    valueLabel->setFont (font.withExtraKerningFactor (kerning));
+    valueLabel->setMinimumHorizontalScale (1.0f);
+    valueLabel->setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (*valueLabel);
 }
 
 void KXFooter::paint (juce::Graphics& g)
@@ -184,9 +206,27 @@ void KXFooter::resized()
 
     helpLabel->setFont (font.withExtraKerningFactor (kerning).withHeight ((float) getHeight() * 0.57575756f));
     helpLabel->setBounds (area);
+    valueLabel->setFont (helpLabel->getFont());
+    placeValue();
 }
 
 void KXFooter::setHelpText (const juce::String& text)
 {
     helpLabel->setText (text, juce::dontSendNotification);
+    placeValue();
+}
+
+void KXFooter::setValueText (const juce::String& text)
+{
+    valueLabel->setText (text, juce::dontSendNotification);
+    placeValue();
+}
+
+void KXFooter::placeValue()
+{
+    // Two spaces' width after the help text's end, within the help line.
+    const auto helpFont = helpLabel->getFont();
+    const auto gap = helpFont.getStringWidthFloat ("  ");
+    const auto left = helpLabel->getX() + helpLabel->getBorderSize().getLeft() + (int) std::ceil (helpFont.getStringWidthFloat (helpLabel->getText()) + gap);
+    valueLabel->setBounds (helpLabel->getBounds().withLeft (juce::jmin (left, helpLabel->getRight())));
 }

@@ -4,6 +4,9 @@
 #include "chrome/KXPicture.h"
 #include "editor/presets/KXPresetPanel.h"
 
+#include <optional>
+#include <utility>
+
 class HalcyonC480Processor;
 
 /** The header's logo: opens the drop-down menu. */
@@ -15,7 +18,8 @@ public:
     void resized() override {}
 };
 
-/** An invisible, clickable toggle lying over the skin switch the header paints. */
+/** An invisible, clickable toggle lying over the skin switch the header paints, its
+    two labels included. */
 class KXAdvancedButton : public juce::ImageButton
 {
 public:
@@ -23,8 +27,21 @@ public:
 
     static double getWidthOverHeight() { return 10.711225364181663; }
 
+    /** Where the mouse pressed for the click being handled, in the button's coordinates;
+        nothing for a click that no mouse made. Reading it forgets it. */
+    std::optional<juce::Point<int>> takePressPosition() { return std::exchange (pressedAt, std::nullopt); }
+
+    void mouseDown (const juce::MouseEvent& event) override
+    {
+        pressedAt = event.getPosition();
+        juce::ImageButton::mouseDown (event);
+    }
+
 protected:
     void paintButton (juce::Graphics&, bool, bool) override {}
+
+private:
+    std::optional<juce::Point<int>> pressedAt;
 };
 
 /** The bar across the top: logo, update notice, preset bar and the skin switch.
@@ -81,14 +98,20 @@ public:
     /** Shows a help text on the left (the empty text clears the line). */
     void setHelpText (const juce::String& text);
 
+    /** Shows a control's value right after the help text (the empty text clears it). */
+    void setValueText (const juce::String& text);
+
     juce::Label& getHelpLabel() noexcept { return *helpLabel; }
+    juce::Label& getValueLabel() noexcept { return *valueLabel; }
     KXPicture& getLogo() noexcept { return *logoComponent; }
 
 private:
     Artwork logoImage;
     std::unique_ptr<KXPicture> logoComponent;
-    std::unique_ptr<juce::Label> helpLabel;
+    std::unique_ptr<juce::Label> helpLabel, valueLabel;
     juce::Font font;
+
+    void placeValue();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KXFooter)
 };

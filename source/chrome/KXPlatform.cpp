@@ -4,9 +4,66 @@ namespace KXPlatform
 {
 namespace
 {
+    /** The desktop's opener of web pages, from the PATH; empty when there is none. */
+    juce::String findOpener()
+    {
+        const auto* path = std::getenv ("PATH");
+        for (const auto& folder : juce::StringArray::fromTokens (path != nullptr ? path : "", ":", {}))
+            if (const auto opener = juce::File (folder).getChildFile ("xdg-open"); folder.isNotEmpty() && opener.existsAsFile())
+                return opener.getFullPathName();
+        return {};
+    }
+
+    /** Waits for the opener to finish, and shows the address when it could open nothing. */
+    class OpenerWatch : private juce::Timer
+    {
+    public:
+        OpenerWatch (std::unique_ptr<juce::ChildProcess> p, const juce::URL& a)
+            : process (std::move (p))
+            , address (a)
+        {
+            startTimer (100);
+        }
+
+    private:
+        void timerCallback() override
+        {
+            if (process->isRunning())
+                return;
+            stopTimer();
+            if (process->getExitCode() != 0)
+                showAddress (address);
+            delete this;
+        }
+
+        std::unique_ptr<juce::ChildProcess> process;
+        juce::URL address;
+    };
+
     void launchInBrowser (const juce::URL& address)
     {
-        address.launchInDefaultBrowser();
+        // The address goes to the opener as one argument: no shell ever reads it.
+        auto process = std::make_unique<juce::ChildProcess>();
+        const auto opener = findOpener();
+        if (opener.isEmpty() || ! process->start (juce::StringArray { opener, address.toString (true) }, 0))
+            return showAddress (address);
+        new OpenerWatch (std::move (process), address);
+    }
+
+    void showAddressWindow (const juce::URL& address)
+    {
+        auto* window = new juce::AlertWindow ("No web browser could be opened",
+                                              "Open this address in a web browser:",
+                                              juce::MessageBoxIconType::InfoIcon);
+        window->addTextEditor ("address", address.toString (true));
+        if (auto* text = window->getTextEditor ("address"))
+        {
+            text->setReadOnly (true);
+            text->setCaretVisible (true);
+            text->selectAll();
+        }
+        window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window->enterModalState (true, nullptr, true);
     }
 
     void showNativeBox (const juce::String& title, const juce::String& message)
@@ -19,6 +76,18 @@ namespace
                                            [] (int) {});
     }
 
+    void askInBox (const juce::File& file, std::function<void (bool)> answer)
+    {
+        auto* window = new juce::AlertWindow ("Replace preset?",
+                                              "The preset \"" + file.getFullPathName() + "\" already exists. Do you want to replace it?",
+                                              juce::MessageBoxIconType::QuestionIcon);
+        window->addButton ("Replace", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        window->enterModalState (true, juce::ModalCallbackFunction::create ([answer] (int result)
+                                                                            { answer (result == 1); }),
+                                 true);
+    }
+
     void launchChooser (juce::FileChooser& chooser, int flags, std::function<void (const juce::File&)> onResult)
     {
         chooser.launchAsync (flags, [onResult] (const juce::FileChooser& finished)
@@ -27,13 +96,17 @@ namespace
 } // namespace
 
 std::function<void (const juce::URL&)> openWebPage = launchInBrowser;
+std::function<void (const juce::URL&)> showAddress = showAddressWindow;
 std::function<void (const juce::String&, const juce::String&)> showMessageBox = showNativeBox;
+std::function<void (const juce::File&, std::function<void (bool)>)> askToReplace = askInBox;
 std::function<void (juce::FileChooser&, int, std::function<void (const juce::File&)>)> runFileChooser = launchChooser;
 
 void restoreDefaults()
 {
     openWebPage = launchInBrowser;
+    showAddress = showAddressWindow;
     showMessageBox = showNativeBox;
+    askToReplace = askInBox;
     runFileChooser = launchChooser;
 }
 } // namespace KXPlatform

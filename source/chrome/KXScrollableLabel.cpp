@@ -64,11 +64,18 @@ void KXScrollableLabel::mouseEnter (const juce::MouseEvent&)
 
 void KXScrollableLabel::mouseExit (const juce::MouseEvent&)
 {
-    if (! needsScrolling)
-        return;
+    if (needsScrolling)
+        resetScroll();
+}
 
-    scrollProgress = 0.0f;
-    repaint();
+void KXScrollableLabel::resetScroll()
+{
+    stopTimer();
+    if (scrollProgress != 0.0f)
+    {
+        scrollProgress = 0.0f;
+        repaint();
+    }
 }
 
 void KXScrollableLabel::timerCallback()

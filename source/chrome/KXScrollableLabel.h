@@ -24,6 +24,10 @@ public:
     bool isSlanted() const noexcept { return slanted; }
 
     float getScrollProgress() const noexcept { return scrollProgress; }
+
+    /** Puts the text back to its start and stops scrolling (the label also does so itself
+        whenever its text changes). */
+    void resetScroll();
     bool isScrolling() const { return isTimerRunning(); }
 
     static constexpr int hoverDelayMs = 500;
@@ -36,6 +40,8 @@ public:
 protected:
     /** Whether the pointer rests on the label itself (not on a child). */
     virtual bool isPointerOver() { return isMouseOver (false); }
+
+    void textWasChanged() override { resetScroll(); }
 
 private:
     float scrollProgress = 0.0f;

@@ -154,7 +154,10 @@ void HalcyonComponent::resized()
 
 void HalcyonComponent::actionListenerCallback (const juce::String& message)
 {
-    footer.setHelpText (message);
+    // A control's help text, and its value after a tab when it sends one.
+    const auto separator = juce::String::charToString (KXSliderWidget::valueSeparator);
+    footer.setHelpText (message.upToFirstOccurrenceOf (separator, false, false));
+    footer.setValueText (message.fromFirstOccurrenceOf (separator, false, false));
 }
 
 void HalcyonComponent::valueChanged (juce::Value& value)

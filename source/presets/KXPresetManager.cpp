@@ -252,9 +252,27 @@ void KXPresetManager::savePresetAs (const juce::File& file)
     if (file == juce::File() || file.exists())
         return;
 
+    // The path first: whoever hears of the new name (the label, and through it the heart)
+    // asks about the preset the path names. A failed write is reported, and the file
+    // still becomes the current preset, to be saved again.
+    currentPresetPath = file.getFullPathName();
     currentPresetName = file.getFileNameWithoutExtension();
     writePreset (file);
-    currentPresetPath = file.getFullPathName();
+    refreshPresets (userPresetFolder, presetMenu, 0);
+}
+
+void KXPresetManager::replacePreset (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return reportSaveFailure (file);
+
+    // The name goes into the file as well, so that it is the preset the file names.
+    const auto previousName = currentPresetName.getValue();
+    currentPresetName = file.getFileNameWithoutExtension();
+    if (writePreset (file))
+        loadPreset (file);
+    else
+        currentPresetName = previousName;
     refreshPresets (userPresetFolder, presetMenu, 0);
 }
 
@@ -274,7 +292,7 @@ void KXPresetManager::savePreset()
     refreshPresets (userPresetFolder, presetMenu, 0);
 }
 
-void KXPresetManager::writePreset (const juce::File& file)
+bool KXPresetManager::writePreset (const juce::File& file)
 {
     auto state = parameterTree.copyState();
 
@@ -283,7 +301,11 @@ void KXPresetManager::writePreset (const juce::File& file)
     KXPresetFile::completeValues (state, parameterTree);
 
     if (auto xml = state.createXml(); xml == nullptr || ! KXPresetFile::write (*xml, file))
+    {
         reportSaveFailure (file);
+        return false;
+    }
+    return true;
 }
 
 void KXPresetManager::reportSaveFailure (const juce::File& file)

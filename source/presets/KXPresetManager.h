@@ -55,6 +55,10 @@ public:
     /** Saves to a new file; does nothing at all when the file already exists. */
     void savePresetAs (const juce::File& file);
 
+    /** Replaces an existing preset file with the current settings (the user agreed to it),
+        keeping the file's permissions, and makes it the current preset. */
+    void replacePreset (const juce::File& file);
+
     /** Saves over the current preset file; does nothing for a factory or empty path. */
     void savePreset();
 
@@ -104,7 +108,8 @@ public:
 
 private:
     int refreshFolder (const juce::File& folder, const juce::String& canonicalFolder, juce::PopupMenu& menu, int nextIndex, juce::StringArray& openFolders);
-    void writePreset (const juce::File& file);
+    /** Writes the current settings; false (and the failure reported) when it cannot. */
+    bool writePreset (const juce::File& file);
     juce::ValueTree readStoredPreset (const juce::String& path);
     juce::String getCurrentFavouriteEntry();
     void stepPreset (int direction);

@@ -172,6 +172,27 @@ TEST_F (ChromeTest, TheSkinSwitchAlwaysFlipsTheSkinAsAGesture)
     pumpMessages (10);
     EXPECT_FALSE (processor.getGuiState());
 
+    // A click on a word chooses its skin, once: the shown one changes nothing.
+    const auto layout = panel().getHeader().getSwitchLayout();
+    const auto clickAt = [&skinSwitch] (juce::Rectangle<int> area)
+    {
+        const auto at = (area.getCentre() - skinSwitch.getPosition()).toFloat();
+        auto& component = static_cast<juce::Component&> (skinSwitch);
+        component.mouseDown (mouseEvent (skinSwitch, at, at));
+        component.mouseUp (mouseEvent (skinSwitch, at, at));
+        pumpMessages (10);
+    };
+    host.gestures.clear();
+    clickAt (layout.vintageLabel);
+    EXPECT_TRUE (processor.getGuiState());
+    clickAt (layout.vintageLabel);
+    EXPECT_TRUE (processor.getGuiState());
+    EXPECT_EQ (host.gestures, juce::StringArray ("begin 9", "end 9")) << "one gesture, for the change alone";
+    clickAt (layout.modernLabel);
+    EXPECT_FALSE (processor.getGuiState());
+    clickAt (layout.body);
+    EXPECT_TRUE (processor.getGuiState()) << "the switch itself flips";
+
     processor.removeListener (&host);
 }
 
@@ -194,5 +215,56 @@ TEST_F (ChromeTest, TheUpdateDialogOpensTheDownloadPageAndClosingMarksItSeen)
     pumpMessages (10);
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_FALSE (settings.getBoolValue (KXUpdateManager::settingsKey, true));
+}
+} // namespace
+
+namespace
+{
+TEST (WebPages, WhenNoBrowserCanBeOpenedTheAddressIsShownToCopy)
+{
+    KXPlatform::restoreDefaults();
+    juce::StringArray shown;
+    KXPlatform::showAddress = [&shown] (const juce::URL& address)
+    { shown.add (address.toString (true)); };
+
+    const auto folder = makeScratchFolder ("opener");
+    const auto received = folder.getChildFile ("argument");
+    const auto* path = std::getenv ("PATH");
+    const juce::String savedPath (path != nullptr ? path : "");
+    setenv ("PATH", folder.getFullPathName().toRawUTF8(), 1);
+
+    // The opener gets the address as one argument, whatever it holds.
+    const juce::URL address ("https://kaleidobox.audio/manual?a=1&b=$(true) ;x");
+    const std::pair<const char*, bool> cases[] = {
+        { nullptr, true }, // no opener on the PATH at all
+        { "exit 3", true }, // it found nothing to open the page with
+        { "exit 0", false },
+    };
+    for (auto [script, expectShown] : cases)
+    {
+        shown.clear();
+        received.deleteFile();
+        const auto opener = folder.getChildFile ("xdg-open");
+        opener.deleteFile();
+        if (script != nullptr)
+        {
+            ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + received.getFullPathName() + "'\n" + script + "\n", false, false, "\n"));
+            ASSERT_TRUE (opener.setExecutePermission (true));
+        }
+
+        KXPlatform::openWebPage (address);
+        for (int i = 0; i < 100 && shown.isEmpty() && (script == nullptr || ! received.existsAsFile()); ++i)
+            pumpMessages (20);
+        pumpMessages (300);
+
+        EXPECT_EQ (shown.size(), expectShown ? 1 : 0) << (script != nullptr ? script : "no opener");
+        if (expectShown)
+            EXPECT_EQ (shown[0], address.toString (true));
+        if (script != nullptr)
+            EXPECT_EQ (received.loadFileAsString(), address.toString (true));
+    }
+
+    setenv ("PATH", savedPath.toRawUTF8(), 1);
+    KXPlatform::restoreDefaults();
 }
 } // namespace

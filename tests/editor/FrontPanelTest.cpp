@@ -327,19 +327,20 @@ TEST_F (FrontPanelTest, TheTimerFeedsTheMetersFromTheProcessor)
 //==============================================================================
 TEST_F (FrontPanelTest, EveryControlSendsItsHelpTextOnEntryAndClearsItOnExit)
 {
-    const std::pair<FilmStripController*, const char*> texts[] = {
-        { &panel.hpf, "Stereo Mismatching: Progressively unlinks and unpairs the units." },
-        { &panel.input, "Input" },
-        { &panel.meter, "Meter: VU metering control." },
-        { &panel.mix, "Mix: Blend between the original and processed signal." },
-        { &panel.output, "Output" },
-        { &panel.pad, "In-Pad: Input attenuation pad." },
-        { &panel.release, "Release: Release time of the compressor." },
-        { &panel.slope, "Slope: Ratio control from 100:1 to 1.1:1." },
-        { &panel.outTrim, "Output Trim" },
+    // The help text, then the value as the host shows it (at the defaults).
+    const std::tuple<FilmStripController*, const char*, const char*> texts[] = {
+        { &panel.hpf, "Stereo Mismatching: Progressively unlinks and unpairs the units.", "0" },
+        { &panel.input, "Input", "-25.0 dB" },
+        { &panel.meter, "Meter: VU metering control.", "0" },
+        { &panel.mix, "Mix: Blend between the original and processed signal.", "100 %" },
+        { &panel.output, "Output", "-25.0 dB" },
+        { &panel.pad, "In-Pad: Input attenuation pad.", "0" },
+        { &panel.release, "Release: Release time of the compressor.", "5.00" },
+        { &panel.slope, "Slope: Ratio control from 100:1 to 1.1:1.", "2.00" },
+        { &panel.outTrim, "Output Trim", "0.0 dB" },
     };
 
-    for (auto [control, text] : texts)
+    for (auto [control, text, value] : texts)
     {
         help.messages.clear();
         const juce::Point<float> inside (5.0f, 5.0f);
@@ -347,7 +348,7 @@ TEST_F (FrontPanelTest, EveryControlSendsItsHelpTextOnEntryAndClearsItOnExit)
         control->mouseExit (mouseEvent (*control, inside, inside));
         EXPECT_TRUE (help.messages.isEmpty()) << "messages are posted, not sent at once";
         pumpMessages (20);
-        EXPECT_EQ (help.messages, juce::StringArray (text, "")) << text;
+        EXPECT_EQ (help.messages, juce::StringArray (juce::String (text) + "\t" + value, "")) << text;
     }
 }
 
@@ -362,6 +363,48 @@ TEST_F (FrontPanelTest, DoubleClickReturnsToTheDefaultAndAClickAloneChangesNothi
 
     panel.mix.mouseDoubleClick (mouseEvent (panel.mix, centre, centre, 2));
     EXPECT_FLOAT_EQ (parameterValue (processor, "MIX"), 100.0f);
+}
+
+TEST_F (FrontPanelTest, ShiftOrCtrlDragsTenTimesFinerWithoutAJump)
+{
+    auto& slope = panel.slope;
+    const auto start = slope.getLocalBounds().getCentre().toFloat();
+    const auto up = [&] (float pixels, int modifiers, float from)
+    { slope.mouseDrag (mouseEvent (slope, { start.x, start.y - pixels }, start, 1, true, modifiers)); return parameterValue (processor, "SLOPE") - from; };
+
+    for (auto fine : { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier })
+    {
+        setParameter (processor, "SLOPE", 2.0f);
+        slope.mouseDown (mouseEvent (slope, start, start));
+        EXPECT_NEAR (up (62.5f, 0, 2.0f), 1.0f, 0.011f) << "a tenth of the range";
+        // The key goes down mid-drag: the next 62.5 pixels move a hundredth, from where it was.
+        EXPECT_NEAR (up (125.0f, fine, 3.0f), 0.1f, 0.011f);
+        // And up again: back to the normal rate, with no jump.
+        EXPECT_NEAR (up (187.5f, 0, 3.1f), 1.0f, 0.011f);
+        slope.mouseUp (mouseEvent (slope, { start.x, start.y - 187.5f }, start, 1, true));
+    }
+}
+
+TEST_F (FrontPanelTest, AClickStepsASelectorToItsNextPosition)
+{
+    for (auto* selector : { (FilmStripController*) &panel.meter, (FilmStripController*) &panel.pad })
+    {
+        const auto id = selector == &panel.meter ? "METER" : "PAD";
+        const auto centre = selector->getLocalBounds().getCentre().toFloat();
+        for (auto expected : { 1.0f, 2.0f, 0.0f, 1.0f })
+        {
+            selector->mouseDown (mouseEvent (*selector, centre, centre));
+            selector->mouseUp (mouseEvent (*selector, centre, centre));
+            EXPECT_FLOAT_EQ (parameterValue (processor, id), expected) << id;
+        }
+
+        // A drag is a drag: it does not step as well.
+        const auto before = parameterValue (processor, id);
+        selector->mouseDown (mouseEvent (*selector, centre, centre));
+        selector->mouseDrag (mouseEvent (*selector, centre + juce::Point<float> (0.0f, -400.0f), centre, 1, true));
+        selector->mouseUp (mouseEvent (*selector, centre + juce::Point<float> (0.0f, -400.0f), centre, 1, true));
+        EXPECT_FLOAT_EQ (parameterValue (processor, id), 2.0f) << id << " dragged up from " << before;
+    }
 }
 
 TEST_F (FrontPanelTest, ADragHidesThePointerAndTheReleaseRestoresIt)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace halcyon::test;
 
 namespace
@@ -55,6 +57,7 @@ protected:
     }
 
     static juce::File userFolder() { return HalcyonC480Processor::location.getChildFile ("Presets").getChildFile ("User"); }
+    static int factoryCount() { return KXFactoryPresets().getNumFactoryPresets(); }
     KXPresetManager& manager() { return processor->getPresetManager(); }
     PresetLabel& label() { return panel->presetLabel; }
 
@@ -172,8 +175,17 @@ TEST_F (PresetPanelTest, TheHeartFollowsTheCurrentPreset)
     EXPECT_FALSE (panel->favouriteButton.getToggleState()) << "a preset that is no favourite";
 }
 
-TEST_F (PresetPanelTest, SaveAsWarnsOutsideTheUserFolderAndNeverOverwrites)
+TEST_F (PresetPanelTest, TheChoosersListPresetsAndSavingAsAsksBeforeReplacingOne)
 {
+    int flags = 0;
+    KXPlatform::runFileChooser = [&flags] (juce::FileChooser&, int f, std::function<void (const juce::File&)>)
+    { flags = f; };
+    label().getLoadFile();
+    EXPECT_EQ (flags, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles) << "preset files are listed, not folders alone";
+    label().getSaveFile();
+    EXPECT_EQ (flags, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting);
+
+    // A new name outside the user folder: the warning, and the preset is written.
     const auto outside = makeScratchFolder ("elsewhere");
     chooserAnswers (outside.getChildFile ("Outside"));
     label().handleMenuResult (PresetLabel::saveAsID);
@@ -182,22 +194,67 @@ TEST_F (PresetPanelTest, SaveAsWarnsOutsideTheUserFolderAndNeverOverwrites)
     ASSERT_EQ (messages.size(), 1);
     EXPECT_EQ (messages[0], "Warning: Custom presets will not be available unless saved in the \"User\" directory: \"" + written.getFullPathName() + "\"");
 
-    // Choosing it again: the chooser asked to replace it, so say it was not saved.
-    messages.clear();
-    const auto before = written.loadFileAsString();
-    setParameter (*processor, "SLOPE", 9.0f);
-    chooserAnswers (written);
-    label().handleMenuResult (PresetLabel::saveAsID);
-    EXPECT_EQ (written.loadFileAsString(), before);
-    EXPECT_TRUE (messages.joinIntoString ("|").contains ("Unable to save preset: Unable to save the following preset: \"" + written.getFullPathName() + "\"")) << messages.joinIntoString ("|");
-
-    // Inside the user folder there is no warning, and the preset is listed.
-    messages.clear();
+    // The chooser returned an existing file: it asked, the user agreed. Replaced and loaded,
+    // with the file's permissions kept and no failure message.
     userFolder().createDirectory();
-    chooserAnswers (userFolder().getChildFile ("Inside.preset"));
+    const auto existing = userFolder().getChildFile ("Kept.preset");
+    ASSERT_TRUE (existing.replaceWithText ("<?xml version=\"1.0\"?>\n<Parameters presetName=\"Kept\"/>\n"));
+    ASSERT_EQ (chmod (existing.getFullPathName().toRawUTF8(), 0640), 0);
+    messages.clear();
+    setParameter (*processor, "SLOPE", 9.0f);
+    chooserAnswers (existing);
     label().handleMenuResult (PresetLabel::saveAsID);
     EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("|");
-    EXPECT_TRUE (manager().getAvailablePresets().contains (userFolder().getChildFile ("Inside.preset")));
+    EXPECT_TRUE (existing.loadFileAsString().contains ("\"SLOPE\" value=\"9"));
+    EXPECT_EQ (manager().getCurrentPreset(), existing);
+    EXPECT_EQ (shown(), "Kept");
+    struct stat status {};
+    ASSERT_EQ (stat (existing.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_EQ (status.st_mode & 0777, 0640u);
+
+    // A name without the extension, whose preset exists: the chooser did not ask about that
+    // file, so the plug-in does. Declined, nothing changes and nothing is reported.
+    std::function<void (bool)> answer;
+    juce::File asked;
+    KXPlatform::askToReplace = [&] (const juce::File& file, std::function<void (bool)> reply)
+    {
+        asked = file;
+        answer = std::move (reply);
+    };
+    const auto before = existing.loadFileAsString();
+    setParameter (*processor, "SLOPE", 3.0f);
+    chooserAnswers (userFolder().getChildFile ("Kept"));
+    label().handleMenuResult (PresetLabel::saveAsID);
+    ASSERT_TRUE (answer != nullptr);
+    EXPECT_EQ (asked, existing);
+    answer (false);
+    EXPECT_EQ (existing.loadFileAsString(), before);
+    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("|");
+
+    // Agreed: replaced.
+    label().handleMenuResult (PresetLabel::saveAsID);
+    answer (true);
+    EXPECT_TRUE (existing.loadFileAsString().contains ("\"SLOPE\" value=\"3"));
+    EXPECT_TRUE (manager().getAvailablePresets().contains (existing));
+}
+
+TEST_F (PresetPanelTest, AfterSaveAsTheHeartShowsTheNewPreset)
+{
+    saveUserPreset ("Loved");
+    panel->favouriteButton.triggerClick();
+    pumpMessages (10);
+    ASSERT_TRUE (panel->favouriteButton.getToggleState());
+
+    chooserAnswers (userFolder().getChildFile ("Copy.preset"));
+    label().handleMenuResult (PresetLabel::saveAsID);
+    EXPECT_EQ (shown(), "Copy");
+    EXPECT_FALSE (panel->favouriteButton.getToggleState()) << "the copy is no favourite";
+
+    // So the first click makes it one.
+    panel->favouriteButton.triggerClick();
+    pumpMessages (10);
+    EXPECT_TRUE (manager().isFavouritePreset());
+    EXPECT_TRUE (manager().getFavouritePresets().contains (userFolder().getChildFile ("Copy.preset").getFullPathName()));
 }
 
 TEST_F (PresetPanelTest, LoadPresetFromLoadsTheChosenFileAndACancelChangesNothing)
@@ -307,6 +364,31 @@ TEST (ScrollableLabel, ALongNameScrollsAfterHalfASecondOfHoverAndReturnsOnExit)
     label->enter();
     label.reset();
     pumpMessages (KXScrollableLabel::hoverDelayMs + 100);
+}
+
+TEST (ScrollableLabel, AScrolledNameStartsAgainWhenItsTextChangesOrAMenuCloses)
+{
+    HoveredLabel label;
+    label.setFont (juce::Font (20.0f));
+    label.setSize (120, 30);
+    const auto scrollToTheEnd = [&label] (const juce::String& text)
+    {
+        label.setText (text, juce::dontSendNotification);
+        label.paintOnce();
+        label.enter();
+        pumpMessages (KXScrollableLabel::hoverDelayMs + 2800);
+        ASSERT_GT (label.getScrollProgress(), 1.0f);
+    };
+
+    // A menu chosen from takes the pointer: the label never hears it leave.
+    scrollToTheEnd ("A Preset With A Very Long Name Version 2");
+    label.setText ("Another Preset With A Long Name As Well", juce::dontSendNotification);
+    EXPECT_FLOAT_EQ (label.getScrollProgress(), 0.0f) << "a new text starts at its start";
+
+    scrollToTheEnd ("A Preset With A Very Long Name Version 2");
+    label.resetScroll(); // what the preset label does when its menu closes
+    EXPECT_FLOAT_EQ (label.getScrollProgress(), 0.0f);
+    EXPECT_FALSE (label.isScrolling());
 }
 
 TEST (ScrollableLabel, AScrolledNameShowsItsLastCharacterWhole)

@@ -135,6 +135,52 @@ TEST_F (WindowTest, HoverHelpReachesTheFooterAndLeavingClearsIt)
     EXPECT_EQ (window.getMainPanel().getFooter().getHelpLabel().getText(), "");
 }
 
+/** The open popup menu's window, if any. */
+juce::Component* openMenuWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
+            return c;
+    return nullptr;
+}
+
+TEST_F (WindowTest, ThePresetMenuIsReadableAndAsWideAsThePresetBarAtEverySize)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    for (auto width : { 750, 1200, 2000 })
+    {
+        HalcyonAudioProcessorEditor window (processor);
+        window.setSize (width, juce::roundToInt (width / window.getConstrainer()->getFixedAspectRatio()));
+        window.addToDesktop (0);
+        window.setVisible (true);
+        pumpMessages (50);
+
+        auto& bar = window.getMainPanel().getHeader().getPresetPanel();
+        auto& label = bar.presetLabel;
+        label.mouseDown (mouseEvent (label, { 5.0f, 5.0f }, { 5.0f, 5.0f }));
+        juce::Component* menu = nullptr;
+        for (int i = 0; i < 50 && menu == nullptr; ++i)
+        {
+            pumpMessages (10);
+            menu = openMenuWindow();
+        }
+        ASSERT_NE (menu, nullptr) << width;
+
+        // Drawn at the desktop's own scale, not the panel's, in the menu font's full size.
+        const auto scale = menu->getDesktopScaleFactor();
+        const auto textHeight = menu->getLookAndFeel().getPopupMenuFont().getHeight() * scale;
+        EXPECT_GE (textHeight, 12.0f) << width;
+        EXPECT_GE (menu->getScreenBounds().getWidth(), bar.getScreenBounds().getWidth()) << width;
+        EXPECT_GE (menu->getScreenBounds().getY(), bar.getScreenBounds().getBottom() - 1) << width << ": below the bar";
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessages (50);
+    }
+}
+
 /** Runs blocks on a thread of its own and, as a host's automation does, moves every
     parameter in turn from there (MODE included, so the skin keeps changing). */
 class AudioThread

@@ -20,11 +20,12 @@ struct RecordingListener : juce::ActionListener
     juce::StringArray messages;
 };
 
-/** A mouse event on `component` at `position`, pressed with the left button. */
-inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downAt, int clicks = 1, bool dragged = false)
+/** A mouse event on `component` at `position`, pressed with the left button (and any
+    further modifier keys held). */
+inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downAt, int clicks = 1, bool dragged = false, int modifiers = 0)
 {
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, downAt, now, clicks, dragged };
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | modifiers), juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, downAt, now, clicks, dragged };
 }
 
 /** Presses, drags by `delta` (right and up raise a knob) and releases. */

@@ -24,13 +24,13 @@ struct SnapshotOptions
     std::vector<halcyon::ParameterSetting> settings;
     std::optional<float> toneDbfs;
     juce::File signal;
-    juce::String open; // "menu", "about" or "update"
+    juce::String open; // "menu", "presets", "about" or "update"
     juce::String announced; // a version the update check is taken to have found
 };
 
 const char* usage =
     "usage: halcyon-snapshot OUT.png [--mode vintage|modern] [--width W] [--set ID=VALUE ...]\n"
-    "                        [--tone DBFS | --signal FILE] [--open menu|about|update] [--announce VERSION]\n"
+    "                        [--tone DBFS | --signal FILE] [--open menu|presets|about|update] [--announce VERSION]\n"
     "\n"
     "Writes a PNG of the KX Halcyon 480 Levelkeeper editor; needs a display (run under xvfb-run).\n"
     "  --mode M         vintage (MODE on) or modern (MODE off)\n"
@@ -39,7 +39,7 @@ const char* usage =
     "  --set ID=VALUE   set a parameter in its own units, e.g. --set INPUT=-10 (repeatable)\n"
     "  --tone DBFS      run 2 s of a 1 kHz sine with this peak level through the processor first\n"
     "  --signal FILE    run an audio file (WAV, AIFF, FLAC, Ogg, Opus, MP3) through the processor first\n"
-    "  --open WHAT      show the logo's menu, the about dialog or the update dialog\n"
+    "  --open WHAT      show the logo's menu, the preset menu, the about dialog or the update dialog\n"
     "  --announce V     show the window as if the update check had found version V\n"
     "Parameters: INPUT SLOPE RELEASE HPF OUTPUT MIX METER PAD OUTTRIM MODE\n";
 
@@ -90,8 +90,8 @@ juce::String parse (const juce::StringArray& args, SnapshotOptions& options)
         }
         else if (arg == "--open")
         {
-            if (value != "menu" && value != "about" && value != "update")
-                return "--open must be menu, about or update";
+            if (value != "menu" && value != "presets" && value != "about" && value != "update")
+                return "--open must be menu, presets, about or update";
             options.open = value;
         }
         else if (arg == "--announce")
@@ -183,6 +183,38 @@ juce::Result runSignal (HalcyonC480Processor& processor, const juce::File& file)
     return juce::Result::ok();
 }
 
+/** The window's picture with the open popup menu drawn over it where the screen shows it,
+    on a canvas grown to hold both. */
+juce::Image withOpenMenu (juce::Component& label, juce::Component& window, const juce::Image& shown)
+{
+    // Clicked as a user clicks the name; the menu opens on the next message.
+    const auto centre = label.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    label.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &label, &label, now, centre, now, 1, false));
+
+    juce::Component* menu = nullptr;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int attempt = 0; attempt < 100 && menu == nullptr; ++attempt)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
+                menu = c;
+    }
+    if (menu == nullptr)
+        return shown;
+
+    const auto windowArea = window.getScreenBounds();
+    const auto menuArea = menu->getScreenBounds();
+    const auto all = windowArea.getUnion (menuArea);
+    juce::Image canvas (juce::Image::ARGB, all.getWidth(), all.getHeight(), true);
+    juce::Graphics g (canvas);
+    g.drawImageAt (shown, windowArea.getX() - all.getX(), windowArea.getY() - all.getY());
+    g.drawImageAt (menu->createComponentSnapshot (menu->getLocalBounds(), true, 1.0f), menuArea.getX() - all.getX(), menuArea.getY() - all.getY());
+    juce::PopupMenu::dismissAllActiveMenus();
+    return canvas;
+}
+
 juce::Result snapshot (const SnapshotOptions& options)
 {
     HalcyonC480Processor processor;
@@ -238,7 +270,9 @@ juce::Result snapshot (const SnapshotOptions& options)
     // Two ticks of the meter timer, as a user would see after a moment.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
-    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    if (auto* window = dynamic_cast<HalcyonAudioProcessorEditor*> (editor.get()); window != nullptr && options.open == "presets")
+        image = withOpenMenu (window->getMainPanel().getHeader().getPresetPanel().presetLabel, *editor, image);
     editor.reset();
     return halcyon::writePng (image, options.output);
 }

@@ -86,11 +86,19 @@ FilmStripController::FilmStripController (juce::AudioProcessorValueTreeState& tr
 {
     setLookAndFeel (&lookAndFeel);
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, art.parameterID, *this);
+    setParameter (tree.getParameter (art.parameterID));
 
     if (art.helpText != nullptr)
         setHelpText (art.helpText);
     else if (auto* parameter = tree.getParameter (art.parameterID))
         setHelpText (parameter->getName (20));
+}
+
+void FilmStripController::mouseUp (const juce::MouseEvent& event)
+{
+    if (art.rule == Rule::selector && ! event.mouseWasDraggedSinceMouseDown())
+        setValue (getValue() >= getMaximum() ? getMinimum() : getValue() + 1.0, juce::sendNotificationSync);
+    KXSliderWidget::mouseUp (event);
 }
 
 int FilmStripController::getShownFrame (bool vintage)

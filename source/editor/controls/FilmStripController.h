@@ -59,6 +59,10 @@ public:
     /** The frame it shows for its value in a skin. */
     int getShownFrame (bool vintage);
 
+    /** A click without a drag steps a three-position selector to its next position (after
+        the last, the first), in the gesture the click makes. */
+    void mouseUp (const juce::MouseEvent&) override;
+
 protected:
     FilmStripController (juce::AudioProcessorValueTreeState& tree, juce::ActionListener& listener, const ControllerArt& art);
 

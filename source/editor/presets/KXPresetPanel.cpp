@@ -107,9 +107,11 @@ void PresetLabel::prevPreset()
 
 void PresetLabel::getLoadFile()
 {
+    // A chooser that only opens (JUCE's own, on a desktop without a native one) lists
+    // folders alone unless it may also select files.
     loadChooser = std::make_unique<juce::FileChooser> ("Please enter the name of the preset to load", userPresetFolder(), presetPattern());
     juce::Component::SafePointer<PresetLabel> label (this);
-    KXPlatform::runFileChooser (*loadChooser, juce::FileBrowserComponent::openMode, [label] (const juce::File& file)
+    KXPlatform::runFileChooser (*loadChooser, loadFlags, [label] (const juce::File& file)
                                 {
                                     if (label != nullptr && file != juce::File())
                                         label->presetManager.loadPreset (file); });
@@ -117,27 +119,35 @@ void PresetLabel::getLoadFile()
 
 void PresetLabel::getSaveFile()
 {
+    // The chooser lists the presets there are, and asks before it returns one of them.
     saveChooser = std::make_unique<juce::FileChooser> ("Please enter the name of the preset to save", userPresetFolder(), presetPattern());
     juce::Component::SafePointer<PresetLabel> label (this);
-    KXPlatform::runFileChooser (*saveChooser, juce::FileBrowserComponent::saveMode, [label] (juce::File file)
+    KXPlatform::runFileChooser (*saveChooser, saveFlags, [label] (const juce::File& chosen)
                                 {
-                                    if (label == nullptr || file == juce::File())
+                                    if (label == nullptr || chosen == juce::File())
                                         return;
 
                                     // Choosers on Linux do not add the extension, and only
                                     // files that carry it are listed as presets.
+                                    auto file = chosen;
                                     if (! file.hasFileExtension (KXPresetManager::extension))
                                         file = file.withFileExtension (KXPresetManager::extension);
 
                                     if (! file.isAChildOf (userPresetFolder()))
                                         KXPlatform::showMessageBox ("Warning", "Custom presets will not be available unless saved in the \"User\" directory: \"" + file.getFullPathName() + "\"");
 
-                                    // An existing file is never overwritten; the user hears so
-                                    // rather than believing the preset was saved.
-                                    if (file.exists())
-                                        label->presetManager.reportSaveFailure (file);
-                                    else
-                                        label->presetManager.savePresetAs (file); });
+                                    if (! file.exists())
+                                        return label->presetManager.savePresetAs (file);
+
+                                    // The chooser asked before it gave back a file that exists;
+                                    // a name completed here with the extension it did not ask about.
+                                    if (file == chosen)
+                                        return label->presetManager.replacePreset (file);
+
+                                    KXPlatform::askToReplace (file, [label, file] (bool replace)
+                                                              {
+                                                                  if (replace && label != nullptr)
+                                                                      label->presetManager.replacePreset (file); }); });
 }
 
 juce::PopupMenu PresetLabel::buildMenu()
@@ -214,18 +224,30 @@ void PresetLabel::handleMenuResult (int result)
     }
 }
 
+juce::PopupMenu::Options PresetLabel::menuOptions()
+{
+    // Placed by the preset bar's area on screen, not attached to it: attached, the menu
+    // would be drawn at the scale of the panel, unreadably small below the design size.
+    const auto* bar = getParentComponent() != nullptr ? getParentComponent() : this;
+    const auto area = bar->getScreenBounds();
+    return juce::PopupMenu::Options()
+        .withTargetScreenArea (area)
+        .withMinimumWidth (area.getWidth())
+        .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards);
+}
+
 void PresetLabel::mouseDown (const juce::MouseEvent&)
 {
-    // The menu may outlive the label (the editor can close while it is open).
+    // The menu may outlive the label (the editor can close while it is open). The open
+    // menu takes the pointer, so the label never hears it leave: its text goes back to
+    // its start when the menu closes.
     juce::Component::SafePointer<PresetLabel> label (this);
-    auto* target = getParentComponent() != nullptr ? getParentComponent() : this;
-    buildMenu().showMenuAsync (juce::PopupMenu::Options()
-                                   .withTargetComponent (target)
-                                   .withMinimumWidth (target->getScreenBounds().getWidth())
-                                   .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards),
-                               [label] (int result)
+    buildMenu().showMenuAsync (menuOptions(), [label] (int result)
                                {
-                                   if (label != nullptr && result != 0)
+                                   if (label == nullptr)
+                                       return;
+                                   label->resetScroll();
+                                   if (result != 0)
                                        label->handleMenuResult (result);
                                });
 }

@@ -53,6 +53,13 @@ public:
     /** Carries out a menu result (0: dismissed, nothing happens). */
     void handleMenuResult (int result);
 
+    /** Where and how the menu opens: below the preset bar, at the desktop's own scale. */
+    juce::PopupMenu::Options menuOptions();
+
+    /** The flags the two file choosers are launched with. */
+    static constexpr int loadFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    static constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
+
     void mouseDown (const juce::MouseEvent&) override;
     void resized() override;
 
