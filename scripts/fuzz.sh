@@ -31,7 +31,10 @@ for target in "${targets[@]}"; do
     work="$build_dir/corpus/$target"
     mkdir -p "$work"
     log="$build_dir/fuzz-$target.log"
-    if "$build_dir/tests/fuzz_$target" "$work" "tests/fuzz/corpus/$target" \
+    # The XML targets mutate with the tokens of our documents (references, tags, attributes).
+    dict=()
+    [ "$target" = favouritesFile ] || dict=(-dict=tests/fuzz/xml.dict)
+    if "$build_dir/tests/fuzz_$target" "$work" "tests/fuzz/corpus/$target" "${dict[@]}" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
         -artifact_prefix="$build_dir/findings/$target-" -print_final_stats=1 >"$log" 2>&1; then
         result="no findings"

@@ -5,6 +5,9 @@
 #include "processor/TextChecks.h"
 
 #include <fcntl.h>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
 #include <filesystem>
 #include <string_view>
 #include <unistd.h>
@@ -29,38 +32,45 @@ juce::File fileForPath (const juce::String& path)
     return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
 
-/** The folder with every link resolved, so that a folder reached twice is recognised. */
-juce::String canonicalPath (const juce::File& folder)
-{
-    std::error_code error;
-    const auto path = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
-    return error ? folder.getFullPathName() : juce::String (path.string());
-}
-
 struct FolderEntry
 {
     juce::File file;
-    bool isFolder, isLink;
+    bool isFolder, isRegularFile;
 };
 
-/** A folder's entries in file order, each with whether it is a folder (links followed) and
-    whether it is a link. Every instance lists the whole user tree when it is made, so this
-    asks the file system as little as it can: one directory read, and a status only for links. */
-std::vector<FolderEntry> listFolder (const juce::File& folder)
+/** A folder's entries in file order, each with what it is (links followed): a folder, a
+    regular file of a preset's size, or something else (a FIFO, a device, a dangling link,
+    a huge file), which no preset is.
+    At most `budget` entries are read, and each one read counts against it. */
+std::vector<FolderEntry> listFolder (const juce::File& folder, int& budget)
 {
     std::vector<FolderEntry> entries;
     std::error_code error;
-    for (std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error), end; ! error && it != end; it.increment (error))
+    for (std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error), end; ! error && it != end && budget > 0; it.increment (error), --budget)
     {
         std::error_code typeError;
-        const auto isFolder = it->is_directory (typeError) && ! typeError;
-        const auto isLink = it->is_symlink (typeError) && ! typeError;
-        entries.push_back ({ juce::File (juce::String (it->path().string())), isFolder, isLink });
+        const auto status = it->status (typeError);
+        // A file larger than any preset can be is none either.
+        std::error_code sizeError;
+        const auto isRegular = ! typeError && std::filesystem::is_regular_file (status);
+        const auto fits = isRegular && it->file_size (sizeError) <= halcyon::mostFileBytes && ! sizeError;
+        entries.push_back ({ juce::File (juce::String (it->path().string())),
+                             ! typeError && std::filesystem::is_directory (status),
+                             fits });
     }
 
     std::sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b)
                { return a.file < b.file; });
     return entries;
+}
+
+/** A folder's identity, links followed; nothing when it cannot be read. */
+std::optional<std::pair<dev_t, ino_t>> folderIdentity (const juce::File& folder)
+{
+    struct stat status {};
+    if (::stat (folder.getFullPathName().toRawUTF8(), &status) != 0 || ! S_ISDIR (status.st_mode))
+        return std::nullopt;
+    return std::make_pair (status.st_dev, status.st_ino);
 }
 
 /** Whether the start of a preset file already names the preset `name` in its root element,
@@ -72,10 +82,11 @@ bool namesPreset (const juce::File& file, const juce::String& name)
         return false;
 
     char head[1024];
-    const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0)
         return false;
-    const auto read = ::read (descriptor, head, sizeof (head));
+    struct stat status {};
+    const auto read = ::fstat (descriptor, &status) == 0 && S_ISREG (status.st_mode) ? ::read (descriptor, head, sizeof (head)) : -1;
     ::close (descriptor);
     if (read <= 0)
         return false;
@@ -143,13 +154,24 @@ void KXPresetManager::report (const juce::String& title, const juce::String& mes
 }
 
 //==============================================================================
+/** What one listing of the user tree has seen: every real folder is listed once, however
+    many links lead to it, and the walk stops at a depth and a number of entries that no
+    preset collection reaches. */
+struct KXPresetManager::FolderWalk
+{
+    std::set<std::pair<dev_t, ino_t>> visited;
+    int entriesLeft = maxFolderEntries;
+};
+
 int KXPresetManager::refreshPresets (const juce::File& folder, juce::PopupMenu& menu, int nextIndex)
 {
-    juce::StringArray openFolders;
-    return refreshFolder (folder, canonicalPath (folder), menu, nextIndex, openFolders);
+    FolderWalk walk;
+    if (const auto identity = folderIdentity (folder))
+        walk.visited.insert (*identity);
+    return refreshFolder (folder, menu, nextIndex, walk, 0);
 }
 
-int KXPresetManager::refreshFolder (const juce::File& folder, const juce::String& canonicalFolder, juce::PopupMenu& menu, int nextIndex, juce::StringArray& openFolders)
+int KXPresetManager::refreshFolder (const juce::File& folder, juce::PopupMenu& menu, int nextIndex, FolderWalk& walk, int depth)
 {
     auto counter = nextIndex;
 
@@ -161,24 +183,20 @@ int KXPresetManager::refreshFolder (const juce::File& folder, const juce::String
         counter = 1;
     }
 
-    // A link back to a folder being listed would otherwise recurse without end.
-    openFolders.add (canonicalFolder);
-
-    for (const auto& entry : listFolder (folder))
+    for (const auto& entry : listFolder (folder, walk.entriesLeft))
     {
         const auto& child = entry.file;
         if (entry.isFolder)
         {
-            // Only a link needs resolving; any other sub-folder lies where its name says.
-            const auto canonicalChild = entry.isLink ? canonicalPath (child) : canonicalFolder + "/" + child.getFileName();
-            if (openFolders.contains (canonicalChild))
+            const auto identity = folderIdentity (child);
+            if (depth + 1 > maxFolderDepth || ! identity.has_value() || ! walk.visited.insert (*identity).second)
                 continue;
 
             juce::PopupMenu subMenu;
-            counter = refreshFolder (child, canonicalChild, subMenu, counter, openFolders);
+            counter = refreshFolder (child, subMenu, counter, walk, depth + 1);
             menu.addSubMenu (child.getFileName(), subMenu, true);
         }
-        else if (child.getFileExtension() == extension)
+        else if (entry.isRegularFile && child.getFileExtension() == extension)
         {
             syncPresetName (child);
             userPresetFiles.add (child);
@@ -187,7 +205,6 @@ int KXPresetManager::refreshFolder (const juce::File& folder, const juce::String
         }
     }
 
-    openFolders.removeString (canonicalFolder);
     return counter;
 }
 
@@ -204,7 +221,11 @@ juce::Array<juce::File> KXPresetManager::getAvailablePresets()
 
 juce::Array<juce::File> KXPresetManager::getAllPresetFiles() const
 {
-    return userPresetFolder.findChildFiles (juce::File::findFiles, true, "*" + extension, juce::File::FollowSymlinks::noCycles);
+    // Listed as the menu lists them, so that links and odd entries are treated alike.
+    KXPresetManager lister (*this);
+    juce::PopupMenu menu;
+    lister.refreshPresets (userPresetFolder, menu, 0);
+    return lister.userPresetFiles;
 }
 
 //==============================================================================
@@ -212,7 +233,7 @@ void KXPresetManager::loadPreset (const juce::File& file)
 {
     const auto path = quoted (file.getFullPathName());
 
-    if (! file.existsAsFile())
+    if (! file.existsAsFile() && ! file.exists())
     {
         report ("Unable to load preset",
                 "Unable to load the following preset: " + path + " - please make sure the preset file exists on your disk.");

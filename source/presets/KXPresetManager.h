@@ -47,7 +47,12 @@ public:
     /** Refreshes the user presets and returns their menu (item IDs after the factory IDs). */
     juce::PopupMenu getPresetPopup();
     juce::Array<juce::File> getAvailablePresets();
+    /** Every user preset file (what the menu lists), found afresh. */
     juce::Array<juce::File> getAllPresetFiles() const;
+
+    /** How deep the user tree is listed, and how many of its entries at most. */
+    static constexpr int maxFolderDepth = 16;
+    static constexpr int maxFolderEntries = 20000;
 
     void loadPreset (const juce::File& file);
     void loadFactoryPreset (int index);
@@ -107,7 +112,8 @@ public:
     void loadPrevFavourite();
 
 private:
-    int refreshFolder (const juce::File& folder, const juce::String& canonicalFolder, juce::PopupMenu& menu, int nextIndex, juce::StringArray& openFolders);
+    struct FolderWalk;
+    int refreshFolder (const juce::File& folder, juce::PopupMenu& menu, int nextIndex, FolderWalk& walk, int depth);
     /** Writes the current settings; false (and the failure reported) when it cannot. */
     bool writePreset (const juce::File& file);
     juce::ValueTree readStoredPreset (const juce::String& path);

@@ -2,6 +2,8 @@
 
 #include "processor/TextChecks.h"
 
+#include <cstdio>
+
 namespace halcyon
 {
 juce::PropertiesFile::Options makeSettingsOptions (const juce::File& dataFolder)
@@ -18,13 +20,15 @@ juce::PropertiesFile::Options makeSettingsOptions (const juce::File& dataFolder)
 
 const juce::PropertiesFile::Options& setAsideUnreadableSettings (const juce::PropertiesFile::Options& options)
 {
+    // Anything under the name that is not a safe, small regular file (a link to /dev/zero,
+    // a FIFO, a folder, a huge file) would hang or exhaust JUCE's own reader.
     const auto file = options.getDefaultFile();
-    if (! file.existsAsFile())
+    if (! file.exists() && ! file.isSymbolicLink())
         return options;
 
-    const auto text = readValidText (file);
-    if (! isSafeXmlText (text) || (text.isEmpty() && file.getSize() > 0))
-        file.moveFileTo (file.withFileExtension (file.getFileExtension() + ".unreadable"));
+    const auto text = readTextFile (file);
+    if (! text.has_value() || ! isSafeXmlText (*text))
+        std::rename (file.getFullPathName().toRawUTF8(), file.withFileExtension (file.getFileExtension() + ".unreadable").getFullPathName().toRawUTF8());
     return options;
 }
 } // namespace halcyon

@@ -1,8 +1,11 @@
 #include "processor/TextChecks.h"
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
 
 namespace halcyon
 {
@@ -90,35 +93,74 @@ bool xmlHasMoreTagsThan (const juce::String& text, int limit)
     return false;
 }
 
+bool isRegularFile (const juce::File& file)
+{
+    struct stat status {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
+}
+
+std::optional<juce::String> readTextFile (const juce::File& file, size_t mostBytes)
+{
+    // Opened without blocking and checked on the descriptor: a FIFO would block in open(),
+    // and /dev/zero never ends. Read to the end of the file that was opened: JUCE's reader
+    // takes the length from the path, so a file replaced by another instance in between
+    // would be read cut short or mixed.
+    const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        return std::nullopt;
+
+    std::string data;
+    struct stat status {};
+    auto ok = ::fstat (descriptor, &status) == 0 && S_ISREG (status.st_mode) && (size_t) status.st_size <= mostBytes;
+    if (ok)
+    {
+        data.resize ((size_t) status.st_size + 1);
+        size_t got = 0;
+        while (ok && got < data.size())
+        {
+            const auto n = ::read (descriptor, data.data() + got, data.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n >= 0;
+            if (n <= 0)
+                break;
+            got += (size_t) n;
+        }
+        // Grown past its size since the check: read at most the limit.
+        ok = ok && got <= mostBytes;
+        data.resize (got);
+    }
+    ::close (descriptor);
+
+    if (! ok || ! isValidUtf8 (data.data(), data.size()))
+        return std::nullopt;
+    return juce::String::fromUTF8 (data.data(), (int) data.size());
+}
+
 juce::String readValidText (const juce::File& file)
 {
-    // Read to the end of the file that was opened. JUCE's reader takes the length from the
-    // path, so a file replaced by another instance in between is read cut short or mixed.
-    std::ifstream in (file.getFullPathName().toStdString(), std::ios::binary);
-    if (! in)
-        return {};
-    const std::string data ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
-    if (in.bad() || ! isValidUtf8 (data.data(), data.size()))
-        return {};
-    return juce::String::fromUTF8 (data.data(), (int) data.size());
+    return readTextFile (file).value_or (juce::String());
 }
 
 namespace
 {
     /** XML forbids an attribute twice in one element; JUCE keeps both, and a tree made from
-        such an element holds two values under one name, of which only the first is seen. */
-    bool hasRepeatedAttributes (const juce::XmlElement& element)
+        such an element holds two values under one name, of which only the first is seen.
+        No element of ours has more than a few attributes: many more are refused before a
+        tree is made of them (which takes time in the square of their number). */
+    bool hasRepeatedOrTooManyAttributes (const juce::XmlElement& element)
     {
-        juce::StringArray names;
-        for (int i = 0; i < element.getNumAttributes(); ++i)
-        {
-            if (names.contains (element.getAttributeName (i)))
+        const auto count = element.getNumAttributes();
+        if (count > mostXmlAttributes)
+            return true;
+
+        std::unordered_set<std::string> names;
+        for (int i = 0; i < count; ++i)
+            if (! names.insert (element.getAttributeName (i).toStdString()).second)
                 return true;
-            names.add (element.getAttributeName (i));
-        }
 
         for (auto* child : element.getChildIterator())
-            if (hasRepeatedAttributes (*child))
+            if (hasRepeatedOrTooManyAttributes (*child))
                 return true;
         return false;
     }
@@ -133,9 +175,35 @@ namespace
     }
 } // namespace
 
+bool hasOnlyWholeReferences (const juce::String& text)
+{
+    static const char* const named[] = { "amp", "lt", "gt", "quot", "apos" };
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (*p != '&')
+            continue;
+
+        // The longest reference XML allows here is "&#x10FFFF;".
+        juce::String name;
+        auto q = p + 1;
+        for (int length = 0; ! q.isEmpty() && *q != ';' && length < 8; ++q, ++length)
+            name += juce::String::charToString (*q);
+        if (q.isEmpty() || *q != ';' || name.isEmpty())
+            return false;
+
+        const auto isNamed = std::any_of (std::begin (named), std::end (named), [&name] (const char* n)
+                                          { return name == n; });
+        const auto isDecimal = name.length() > 1 && name[0] == '#' && name.substring (1).containsOnly ("0123456789");
+        const auto isHex = name.length() > 2 && name.startsWith ("#x") && name.substring (2).containsOnly ("0123456789abcdefABCDEF");
+        if (! isNamed && ! isDecimal && ! isHex)
+            return false;
+    }
+    return true;
+}
+
 bool isSafeXmlText (const juce::String& text)
 {
-    return ! xmlHasMoreTagsThan (text, mostXmlTags) && hasOnlyALeadingDeclaration (text);
+    return ! xmlHasMoreTagsThan (text, mostXmlTags) && hasOnlyALeadingDeclaration (text) && hasOnlyWholeReferences (text);
 }
 
 std::unique_ptr<juce::XmlElement> parseCheckedXml (const juce::String& text)
@@ -144,7 +212,7 @@ std::unique_ptr<juce::XmlElement> parseCheckedXml (const juce::String& text)
         return {};
 
     auto xml = juce::parseXML (text);
-    if (xml != nullptr && hasRepeatedAttributes (*xml))
+    if (xml != nullptr && hasRepeatedOrTooManyAttributes (*xml))
         return {};
     return xml;
 }

@@ -36,6 +36,15 @@ TEST (TextChecks, XmlThatJuceCannotParseSafelyIsRefused)
         { "<?xml version=\"1.0\"?><P><?xml version=\"1.0\"?></P>", false }, // a declaration inside
         { "<P><!DOCTYPE x></P>", false },
         { "<P><PARAM id=\"X\" value=\"1\" value=\"nan\"/></P>", false }, // an attribute twice
+        { "<P a=\"&amp;&lt;&gt;&quot;&apos;&#38;&#x26;\">&#x10FFFF;</P>", true }, // every kind of reference
+        { "<Parameters presetName=\"x\">&#x", false }, // unfinished: JUCE reads past its buffer
+        { "<P a=\"&#x\"/>", false },
+        { "<P>&</P>", false },
+        { "<P>&#;</P>", false },
+        { "<P>&#xZ;</P>", false },
+        { "<P>&nbsp;</P>", false }, // not an XML entity
+        { "<P>&amp</P>", false },
+        { "<P>&#12345678901;</P>", false },
     };
     for (auto [text, parses] : cases)
     {
@@ -50,6 +59,16 @@ TEST (TextChecks, XmlThatJuceCannotParseSafelyIsRefused)
         EXPECT_TRUE (halcyon::xmlHasMoreTagsThan (deep, halcyon::mostXmlTags)) << element;
         EXPECT_EQ (halcyon::parseCheckedXml (deep), nullptr) << element;
     }
+    // Attributes by the tens of thousands are refused at once, not compared in pairs.
+    std::string many ("<P");
+    for (int i = 0; i < 100000; ++i)
+        many += " a" + std::to_string (i) + "=\"\"";
+    many += "/>";
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (halcyon::parseCheckedXml (many.data(), many.size()), nullptr);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
+    EXPECT_NE (halcyon::parseCheckedXml ("<P a=\"1\" b=\"2\"/>"), nullptr);
+
     EXPECT_TRUE (halcyon::jsonNestsDeeperThan (juce::String::repeatedString ("[", 40), halcyon::deepestNesting));
     EXPECT_FALSE (halcyon::jsonNestsDeeperThan ("[\"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"]", halcyon::deepestNesting));
 }
