@@ -160,12 +160,17 @@ TEST_F (WindowTest, ThePresetMenuIsReadableAndAsWideAsThePresetBarAtEverySize)
 
         auto& bar = window.getMainPanel().getHeader().getPresetPanel();
         auto& label = bar.presetLabel;
-        label.mouseDown (mouseEvent (label, { 5.0f, 5.0f }, { 5.0f, 5.0f }));
+        // The tests share one X display: a window of another test taking the focus makes
+        // JUCE dismiss a menu at once, so a menu that never appears is asked for again.
         juce::Component* menu = nullptr;
-        for (int i = 0; i < 50 && menu == nullptr; ++i)
+        for (int attempt = 0; attempt < 5 && menu == nullptr; ++attempt)
         {
-            pumpMessages (10);
-            menu = openMenuWindow();
+            label.mouseDown (mouseEvent (label, { 5.0f, 5.0f }, { 5.0f, 5.0f }));
+            for (int i = 0; i < 50 && menu == nullptr; ++i)
+            {
+                pumpMessages (10);
+                menu = openMenuWindow();
+            }
         }
         ASSERT_NE (menu, nullptr) << width;
 
