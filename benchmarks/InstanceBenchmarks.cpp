@@ -10,7 +10,7 @@ namespace
 {
 juce::File userFolder()
 {
-    return HalcyonC480Processor::location.getChildFile ("Presets").getChildFile ("User");
+    return HalcyonC480Processor::location().getChildFile ("Presets").getChildFile ("User");
 }
 
 /** 2,000 presets: 20 folders of 10 sub-folders of 10 presets each. */

@@ -33,7 +33,7 @@ enum ParamIndex
 const juce::Identifier presetPathProperty ("presetPath");
 } // namespace
 
-juce::File HalcyonC480Processor::findDataFolder()
+juce::File HalcyonC480Processor::location()
 {
     auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 #if JUCE_MAC
@@ -47,15 +47,14 @@ juce::File HalcyonC480Processor::findDataFolder()
     return folder.getChildFile ("Kaleidobox").getChildFile ("Halcyon 480 Levelkeeper");
 }
 
-const juce::File HalcyonC480Processor::location = findDataFolder();
-
 HalcyonC480Processor::HalcyonC480Processor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , parameterTree (*this, nullptr, "Parameters", createParameterLayout())
 {
-    settingsStore.setStorageParameters (halcyon::setAsideUnreadableSettings (halcyon::makeSettingsOptions (location)));
+    const auto dataFolder = location();
+    settingsStore.setStorageParameters (halcyon::setAsideUnreadableSettings (halcyon::makeSettingsOptions (dataFolder)));
 
     addListener (this);
 
@@ -64,7 +63,7 @@ HalcyonC480Processor::HalcyonC480Processor()
     parameterTree.state.setProperty ("pluginName", pluginName, nullptr);
     parameterTree.state.setProperty ("version", versionString, nullptr);
 
-    presetManager = std::make_unique<KXPresetManager> (parameterTree, presetPathValue, location);
+    presetManager = std::make_unique<KXPresetManager> (parameterTree, presetPathValue, dataFolder);
 
     updateManager = std::make_unique<KXUpdateManager> (settingsStore);
     updateNoticeValue.referTo (updateManager->status);

@@ -26,11 +26,9 @@ public:
     HalcyonC480Processor();
     ~HalcyonC480Processor() override;
 
-    /** The plug-in's data folder: settings file, presets and favourites live here. */
-    static const juce::File location;
-
-    /** Where the data folder is for the environment as it is now (`location` is this at start). */
-    static juce::File findDataFolder();
+    /** The plug-in's data folder, for the environment as it is now: settings file, presets
+        and favourites live here. An instance keeps the folder it was made with. */
+    static juce::File location();
 
     static constexpr const char* pluginName = "KX Halcyon 480 Levelkeeper";
     static constexpr const char* companyName = "Kaleidobox";

@@ -38,7 +38,7 @@ protected:
     PresetPanelTest()
     {
         userFolder().deleteRecursively();
-        HalcyonC480Processor::location.getChildFile ("FavouritePresets.kx").deleteFile();
+        HalcyonC480Processor::location().getChildFile ("FavouritePresets.kx").deleteFile();
         processor = std::make_unique<HalcyonC480Processor>();
         manager().setFailureReporter ([this] (const juce::String& title, const juce::String& message)
                                       { messages.add (title + ": " + message); });
@@ -53,10 +53,10 @@ protected:
         panel.reset();
         KXPlatform::restoreDefaults();
         userFolder().deleteRecursively();
-        HalcyonC480Processor::location.getChildFile ("FavouritePresets.kx").deleteFile();
+        HalcyonC480Processor::location().getChildFile ("FavouritePresets.kx").deleteFile();
     }
 
-    static juce::File userFolder() { return HalcyonC480Processor::location.getChildFile ("Presets").getChildFile ("User"); }
+    static juce::File userFolder() { return HalcyonC480Processor::location().getChildFile ("Presets").getChildFile ("User"); }
     static int factoryCount() { return KXFactoryPresets().getNumFactoryPresets(); }
     KXPresetManager& manager() { return processor->getPresetManager(); }
     PresetLabel& label() { return panel->presetLabel; }

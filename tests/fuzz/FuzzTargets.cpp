@@ -82,7 +82,7 @@ namespace
 
     juce::File dataFile (const char* name)
     {
-        return HalcyonC480Processor::location.getChildFile (name);
+        return HalcyonC480Processor::location().getChildFile (name);
     }
 
     void writeFile (const juce::File& file, const std::uint8_t* data, std::size_t size)
@@ -183,7 +183,7 @@ void settingsFile (const std::uint8_t* data, std::size_t size)
 
     // Read as an instance reads it when it is made.
     juce::ApplicationProperties properties;
-    properties.setStorageParameters (halcyon::setAsideUnreadableSettings (halcyon::makeSettingsOptions (HalcyonC480Processor::location)));
+    properties.setStorageParameters (halcyon::setAsideUnreadableSettings (halcyon::makeSettingsOptions (HalcyonC480Processor::location())));
     auto* settings = properties.getCommonSettings (true);
     check (settings != nullptr, "no settings object");
 

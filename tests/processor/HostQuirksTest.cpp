@@ -51,11 +51,11 @@ TEST (DataFolder, FollowsXdgConfigHomeWhenItIsAnAbsolutePath)
     for (const auto& [value, expected] : cases)
     {
         ScopedEnvironment xdg ("XDG_CONFIG_HOME", value);
-        EXPECT_EQ (HalcyonC480Processor::findDataFolder().getFullPathName(), expected) << (value != nullptr ? value : "(unset)");
+        EXPECT_EQ (HalcyonC480Processor::location().getFullPathName(), expected) << (value != nullptr ? value : "(unset)");
     }
 
     // The test main points it at the private home, and every file goes there.
-    EXPECT_EQ (HalcyonC480Processor::location.getFullPathName(), juce::String (std::getenv ("XDG_CONFIG_HOME")) + suffix);
+    EXPECT_EQ (HalcyonC480Processor::location().getFullPathName(), juce::String (std::getenv ("XDG_CONFIG_HOME")) + suffix);
 }
 
 TEST (BlockSizes, AnyAnnouncedBlockSizeStillProcessesEveryLaterBlock)

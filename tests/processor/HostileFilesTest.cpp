@@ -129,7 +129,7 @@ protected:
     void SetUp() override { data().deleteRecursively(); }
     void TearDown() override { data().deleteRecursively(); }
 
-    static juce::File data() { return HalcyonC480Processor::findDataFolder(); }
+    static juce::File data() { return HalcyonC480Processor::location(); }
     static juce::File userFolder() { return data().getChildFile ("Presets").getChildFile ("User"); }
 
     /** A new instance, built in less than the bound, that reports failures into `reports`. */

@@ -143,8 +143,8 @@ TEST (ProcessorSettings, SettingsFileLivesInTheDataFolder)
     const auto expectedFolder = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
                                     .getChildFile ("Kaleidobox")
                                     .getChildFile ("Halcyon 480 Levelkeeper");
-    EXPECT_EQ (HalcyonC480Processor::location, expectedFolder);
-    EXPECT_TRUE (HalcyonC480Processor::location.isAChildOf (halcyon::test::testHome()));
+    EXPECT_EQ (HalcyonC480Processor::location(), expectedFolder);
+    EXPECT_TRUE (HalcyonC480Processor::location().isAChildOf (halcyon::test::testHome()));
 
     auto* settings = processor.getProperties()->getCommonSettings (true);
     ASSERT_NE (settings, nullptr);

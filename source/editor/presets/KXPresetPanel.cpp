@@ -14,7 +14,7 @@ const juce::Colour labelTextColour (188, 188, 188);
 
 juce::File userPresetFolder()
 {
-    return HalcyonC480Processor::location.getChildFile ("Presets").getChildFile ("User");
+    return HalcyonC480Processor::location().getChildFile ("Presets").getChildFile ("User");
 }
 
 juce::String presetPattern()
