@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
+#include <sys/stat.h>
 #include <set>
 
 namespace
@@ -117,6 +119,106 @@ TEST_F (RenderBatchTest, LoudnessOfKnownSignalsInTheSummaryAndTheJsonReport)
         EXPECT_TRUE (silentLoudness[side]["integratedLufs"].isVoid()) << "silence has no loudness, not a number that means nothing";
     }
     EXPECT_TRUE (run.output.contains ("ok silent.wav -> silent.wav  1.0 s, WAV 32-bit float -> WAV 32-bit float  in silent  out silent")) << run.output;
+}
+
+TEST_F (RenderBatchTest, LoudnessThatCannotBeMeasuredSaysWhyAndNonFiniteSamplesCountAsSilence)
+{
+    auto spiked = sine (1, -6.0f, 2.0);
+    spiked.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
+    spiked.setSample (0, 200, std::numeric_limits<float>::infinity());
+    spiked.setSample (0, 300, -std::numeric_limits<float>::infinity());
+    juce::AudioBuffer<float> silence (1, 96000);
+    silence.clear();
+
+    struct Case
+    {
+        const char* name;
+        juce::AudioBuffer<float> audio;
+        const char* state; // the summary's words and the JSON value
+        int nonFinite;
+        double inputPeakDb;
+    };
+    const Case cases[] = {
+        { "spiked.wav", spiked, "measured", 3, -6.0 },
+        { "short.wav", sine (1, -6.0f, 0.35), "too short to measure", 0, -6.0 },
+        { "silent.wav", silence, "silent", 0, -1000.0 },
+        { "quiet.wav", sine (1, -90.0f, 2.0), "below the gate", 0, -90.0 },
+    };
+
+    juce::StringArray arguments;
+    for (const auto& c : cases)
+        arguments.add (write (c.name, c.audio).getFullPathName());
+    const auto json = folder.getChildFile ("report.json");
+    arguments.addArray ({ "--out-dir", folder.getChildFile ("out").getFullPathName(), "--json", json.getFullPathName() });
+
+    const auto run = runTool (arguments);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto report = juce::JSON::parse (json);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto entry = fileEntry (report, c.name);
+        const auto input = entry["loudness"]["input"];
+        EXPECT_EQ (input["state"].toString(), c.state);
+        EXPECT_EQ ((bool) input["silent"], juce::String (c.state) == "silent");
+        EXPECT_EQ (input["integratedLufs"].isVoid(), juce::String (c.state) != "measured");
+        EXPECT_EQ ((int) entry["nonFiniteSamples"], c.nonFinite);
+        if (c.inputPeakDb > -1000.0)
+            EXPECT_NEAR ((double) entry["peak"]["inputDbfs"], c.inputPeakDb, 0.01) << "the peak of the finite samples";
+        else
+            EXPECT_TRUE (entry["peak"]["inputDbfs"].isVoid());
+
+        const auto line = run.output.fromFirstOccurrenceOf ("ok " + juce::String (c.name), false, false).upToFirstOccurrenceOf ("\n", false, false);
+        if (juce::String (c.state) != "measured")
+            EXPECT_TRUE (line.contains ("in " + juce::String (c.state))) << run.output;
+        EXPECT_EQ (line.contains ("3 non-finite samples"), c.nonFinite == 3) << run.output;
+    }
+
+    // An unmeasurable input never reads as a level: the spiked tone has its tone's loudness.
+    EXPECT_NEAR ((double) fileEntry (report, "spiked.wav")["loudness"]["input"]["integratedLufs"], -9.0, 0.2);
+}
+
+TEST_F (RenderBatchTest, AFolderBatchTakesOnlyVisibleRegularFiles)
+{
+    const auto in = folder.getChildFile ("in");
+    in.createDirectory();
+    ASSERT_TRUE (writeSound (in.getChildFile ("take.wav"), drums (1, 0.3), SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    ASSERT_TRUE (writeSound (in.getChildFile (".take.wav.0123.partial.wav"), drums (1, 0.3), SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    ASSERT_EQ (mkfifo (in.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), 0600), 0) << "would block a reader for ever";
+    ASSERT_TRUE (in.getChildFile ("gone.wav").createSymbolicLink (in.getChildFile ("nowhere.wav"), true));
+
+    const auto run = runTool ({ in.getFullPathName(), "--out-dir", folder.getChildFile ("out").getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("1 file: 1 rendered, 0 failed;")) << run.output;
+    EXPECT_EQ (folder.getChildFile ("out").getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles), 1);
+}
+
+TEST_F (RenderBatchTest, AStopSignalEndsTheBatchCleanly)
+{
+    // Long enough that the batch is still rendering when the signal comes.
+    const auto in = folder.getChildFile ("in");
+    in.createDirectory();
+    for (auto name : { "a.wav", "b.wav", "c.wav", "d.wav" })
+        ASSERT_TRUE (writeSound (in.getChildFile (name), drums (2, 60.0), SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    const auto out = folder.getChildFile ("out");
+    const auto json = folder.getChildFile ("report.json");
+
+    for (const int signal : { SIGINT, SIGTERM })
+    {
+        SCOPED_TRACE (signal);
+        out.deleteRecursively();
+        StartedTool tool ({ in.getFullPathName(), "--out-dir", out.getFullPathName(), "--jobs", "2", "--json", json.getFullPathName() });
+        ASSERT_TRUE (tool.waitForFileIn (out, "*.partial")) << "the render never began";
+        tool.signal (signal);
+        const auto run = tool.finish();
+
+        EXPECT_EQ (run.exitCode, 128 + signal) << run.output;
+        EXPECT_TRUE (run.output.contains (", 4 interrupted;")) << run.output;
+        EXPECT_TRUE (run.output.contains ("INTERRUPTED")) << run.output;
+        EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "no temporary file is left behind";
+        EXPECT_EQ ((int) juce::JSON::parse (json)["totals"]["interrupted"], 4);
+    }
 }
 
 TEST_F (RenderBatchTest, GainReductionOfACompressedLeftChannelIsNotMissed)
@@ -286,6 +388,8 @@ TEST_F (RenderBatchTest, RefusesToOverwriteAnInputAndAmbiguousBatchesBeforeAnyWo
     folder.getChildFile ("b").createDirectory();
     const auto first = write ("a/take.wav", audio), second = write ("b/take.flac", audio, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     const auto out = folder.getChildFile ("out");
+    const auto preset = folder.getChildFile ("mine.preset");
+    ASSERT_TRUE (preset.replaceWithText ("<Parameters/>")); // the paths are checked before the preset loads
 
     struct Case
     {
@@ -300,6 +404,12 @@ TEST_F (RenderBatchTest, RefusesToOverwriteAnInputAndAmbiguousBatchesBeforeAnyWo
         { "two inputs, one name", { first.getFullPathName(), second.getFullPathName(), "--out-dir", out.getFullPathName() }, "two inputs would both be written to '" + out.getChildFile ("take.wav").getFullPathName() + "'" },
         { "one plot for a batch", { first.getFullPathName(), "--out-dir", out.getFullPathName(), "--plot", "p.png" }, "--plot draws one input; use --plot-dir DIR for a batch" },
         { "plot onto an input", { input.getFullPathName(), "x.wav", "--plot", input.getFullPathName() }, "would overwrite the input" },
+        { "JSON onto an input", { input.getFullPathName(), out.getFullPathName(), "--json", input.getFullPathName() }, "JSON report '" + input.getFullPathName() + "' would overwrite the input" },
+        { "JSON onto a batch input", { first.getFullPathName(), "--out-dir", out.getFullPathName(), "--json", folder.getChildFile ("b/../a/take.wav").getFullPathName() }, "would overwrite the input" },
+        { "plot onto the output", { input.getFullPathName(), out.getFullPathName(), "--plot", out.getFullPathName() }, "the output and the plot would both be written to" },
+        { "JSON onto the output", { input.getFullPathName(), out.getFullPathName(), "--json", out.getFullPathName() }, "the output and the JSON report would both be written to" },
+        { "JSON onto a batch output", { first.getFullPathName(), "--out-dir", out.getFullPathName(), "--json", out.getChildFile ("take.wav").getFullPathName() }, "the output and the JSON report would both be written to" },
+        { "output onto the preset", { input.getFullPathName(), preset.getFullPathName(), "--preset", preset.getFullPathName() }, "would overwrite the preset '" + preset.getFullPathName() + "'" },
     };
 
     for (const auto& c : cases)

@@ -9,6 +9,16 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
 namespace halcyon::test
 {
 struct RunResult
@@ -32,6 +42,69 @@ inline RunResult runTool (const juce::StringArray& arguments)
     result.exitCode = (int) process.getExitCode();
     return result;
 }
+
+/** The tool running in the background, as a user's shell runs it: its output goes to a
+    file, and it can be sent a signal. */
+class StartedTool
+{
+public:
+    explicit StartedTool (const juce::StringArray& arguments)
+    {
+        std::vector<std::string> words { HALCYON_RENDER_TOOL };
+        for (const auto& a : arguments)
+            words.push_back (a.toStdString());
+        std::vector<char*> argv;
+        for (auto& w : words)
+            argv.push_back (w.data());
+        argv.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, log.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy (&actions);
+    }
+
+    ~StartedTool()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGKILL);
+            finish();
+        }
+    }
+
+    /** Waits (up to 30 s) until the folder holds a file matching the pattern, hidden ones included. */
+    bool waitForFileIn (const juce::File& folder, const juce::String& pattern) const
+    {
+        for (int i = 0; i < 30000 && pid > 0; ++i)
+        {
+            if (folder.getNumberOfChildFiles (juce::File::findFiles, pattern) > 0)
+                return true;
+            usleep (1000);
+        }
+        return false;
+    }
+
+    void signal (int number) const { kill (pid, number); }
+
+    RunResult finish()
+    {
+        RunResult result;
+        int status = 0;
+        if (pid > 0 && waitpid (pid, &status, 0) == pid)
+            result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+        pid = -1;
+        result.output = log.getFile().loadFileAsString();
+        return result;
+    }
+
+private:
+    juce::TemporaryFile log { ".log" };
+    pid_t pid = -1;
+};
 
 /** The tool refused with exactly one line holding the message. */
 inline void expectRefusal (const RunResult& run, const juce::String& message)

@@ -7,6 +7,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -115,28 +117,43 @@ TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndKeepsAnExistingOutput)
     notAudio.replaceWithText ("this is not audio");
     folder.getChildFile ("notes.preset").replaceWithText ("<Parameters presetName=");
 
+    // Inputs that would block a reader for ever, or that no open can follow.
+    const auto fifo = folder.getChildFile ("fifo.wav");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto loop = folder.getChildFile ("loop.wav");
+    ASSERT_TRUE (loop.createSymbolicLink (loop, true));
+
     const auto in = input.getFullPathName();
     const auto out = existing.getFullPathName();
 
+    // 2: refused before any work; 1: the render of the file failed.
     struct Case
     {
         const char* what;
         juce::StringArray arguments;
         const char* message;
+        int exitCode;
     };
     const Case cases[] = {
-        { "missing input", { folder.getChildFile ("nope.wav").getFullPathName(), out }, "no such file" },
-        { "unreadable input", { notAudio.getFullPathName(), out }, "not an audio file this tool reads (WAV, AIFF, FLAC, Ogg Vorbis, Opus or MP3)" },
-        { "unknown parameter", { in, out, "--set", "ATTACK=3" }, "unknown parameter ID 'ATTACK'; valid IDs: INPUT SLOPE RELEASE HPF OUTPUT MIX METER PAD OUTTRIM MODE" },
-        { "value out of range", { in, out, "--set", "OUTTRIM=20" }, "out of range (-12 to 12 dB)" },
-        { "value not a number", { in, out, "--set", "INPUT=loud" }, "is not a number" },
-        { "unwritable output", { in, folder.getChildFile ("missing/out.wav").getFullPathName() }, "cannot write output" },
-        { "output is a folder", { in, folder.getFullPathName() }, "it is a folder" },
-        { "bad block size", { in, out, "--block", "0" }, "--block must be a whole number" },
-        { "bad layout", { in, out, "--layout", "quad" }, "--layout must be mono, mono-stereo or stereo" },
-        { "missing output", { in }, "expected an input and an output file, or inputs and --out-dir DIR" },
-        { "unknown preset", { in, out, "--preset", "drum destroy" }, "unknown preset \"drum destroy\"; closest: \"Drum Destroyer\"" },
-        { "bad preset file", { in, out, "--preset", notAudio.getFullPathName().replace (".wav", ".preset") }, "Unable to load preset: Unable to load the following preset: \"" },
+        { "missing input", { folder.getChildFile ("nope.wav").getFullPathName(), out }, "no such file", 2 },
+        { "input is a FIFO", { fifo.getFullPathName(), out }, "': not a regular file", 2 },
+        { "input is a link loop", { loop.getFullPathName(), out }, "': too many levels of symbolic links", 2 },
+        { "input is a folder", { folder.getFullPathName(), out }, "it is a folder; render a folder with --out-dir DIR", 2 },
+        { "unreadable input", { notAudio.getFullPathName(), out }, "not an audio file this tool reads (WAV, AIFF, FLAC, Ogg Vorbis, Opus or MP3)", 1 },
+        { "unknown parameter", { in, out, "--set", "ATTACK=3" }, "unknown parameter ID 'ATTACK'; valid IDs: INPUT SLOPE RELEASE HPF OUTPUT MIX METER PAD OUTTRIM MODE", 2 },
+        { "value out of range", { in, out, "--set", "OUTTRIM=20" }, "out of range (-12 to 12 dB)", 2 },
+        { "choice out of range", { in, out, "--set", "METER=3" }, "out of range (0 to 2)", 2 },
+        { "value not a number", { in, out, "--set", "INPUT=loud" }, "is not a plain decimal number (-50 to 0 dB)", 2 },
+        { "nan", { in, out, "--set", "SLOPE=nan" }, "is not a plain decimal number (0 to 10)", 2 },
+        { "hexadecimal float", { in, out, "--set", "SLOPE=0x1p3" }, "is not a plain decimal number (0 to 10)", 2 },
+        { "hexadecimal in range of its digits", { in, out, "--set", "INPUT=0x10" }, "is not a plain decimal number (-50 to 0 dB)", 2 },
+        { "unwritable output", { in, folder.getChildFile ("missing/out.wav").getFullPathName() }, "cannot write output", 2 },
+        { "output is a folder", { in, folder.getFullPathName() }, "it is a folder", 2 },
+        { "bad block size", { in, out, "--block", "0" }, "--block must be a whole number", 2 },
+        { "bad layout", { in, out, "--layout", "quad" }, "--layout must be mono, mono-stereo or stereo", 2 },
+        { "missing output", { in }, "expected an input and an output file, or inputs and --out-dir DIR", 2 },
+        { "unknown preset", { in, out, "--preset", "drum destroy" }, "unknown preset \"drum destroy\"; closest: \"Drum Destroyer\"", 2 },
+        { "bad preset file", { in, out, "--preset", notAudio.getFullPathName().replace (".wav", ".preset") }, "Unable to load preset: Unable to load the following preset: \"", 2 },
     };
 
     for (const auto& c : cases)
@@ -144,7 +161,22 @@ TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndKeepsAnExistingOutput)
         SCOPED_TRACE (c.what);
         const auto run = runTool (c.arguments);
         expectRefusal (run, c.message);
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.output;
         EXPECT_EQ (existing.loadFileAsString(), "precious");
     }
+}
+
+TEST_F (RenderToolTest, AnUnreadableInputIsCalledSoNotAFormatProblem)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+
+    const auto locked = folder.getChildFile ("locked.wav");
+    ASSERT_TRUE (realRecordingOrDrums (folder).copyFileTo (locked));
+    ASSERT_EQ (chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+
+    const auto run = runTool ({ locked.getFullPathName(), folder.getChildFile ("out.wav").getFullPathName() });
+    expectRefusal (run, "cannot read input '" + locked.getFullPathName() + "': permission denied");
+    EXPECT_EQ (run.exitCode, 1);
 }
 } // namespace

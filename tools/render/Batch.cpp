@@ -1,16 +1,30 @@
 #include "Batch.h"
 
+#include "StopSignals.h"
+
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
-#include <map>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 
 namespace halcyon
 {
 namespace
 {
-    /** A folder's audio files, by name; other files are left alone. */
+    /** A regular file, also through a link: never a FIFO, device or socket, which
+        would block or never end when read. */
+    bool isRegular (const juce::File& file)
+    {
+        struct stat status
+        {
+        };
+        return stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
+    }
+
+    /** A folder's audio files, by name; hidden files (a temporary file of an earlier run
+        among them) and anything that is not a regular file are left alone. */
     std::vector<juce::File> audioFilesIn (const juce::File& folder)
     {
         auto files = folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no);
@@ -18,7 +32,7 @@ namespace
 
         std::vector<juce::File> audio;
         for (const auto& f : files)
-            if (! f.isHidden() && f.hasFileExtension ("wav;wave;aif;aiff;aifc;flac;ogg;oga;opus;mp3"))
+            if (! f.isHidden() && f.hasFileExtension ("wav;wave;aif;aiff;aifc;flac;ogg;oga;opus;mp3") && isRegular (f))
                 audio.push_back (f);
         return audio;
     }
@@ -33,6 +47,60 @@ namespace
             return juce::Result::fail ("cannot create " + juce::String (what) + " '" + folder.getFullPathName() + "': " + made.getErrorMessage());
         return juce::Result::ok();
     }
+
+    /** An input named on the command line that the render could not even start on. */
+    juce::Result checkNamedInput (const juce::File& input)
+    {
+        struct stat status
+        {
+        };
+        juce::String why;
+        if (stat (input.getFullPathName().toRawUTF8(), &status) != 0)
+            why = errno == ENOENT ? juce::String ("no such file") : systemReason (errno);
+        else if (S_ISDIR (status.st_mode))
+            why = "it is a folder; render a folder with --out-dir DIR";
+        else if (! S_ISREG (status.st_mode))
+            why = "not a regular file";
+        return why.isEmpty() ? juce::Result::ok() : juce::Result::fail ("cannot read input '" + input.getFullPathName() + "': " + why);
+    }
+
+    /** A file the run will write into a folder that is already there. */
+    juce::Result checkWritable (const juce::File& file, const char* what)
+    {
+        const auto why = file.isDirectory()                          ? "it is a folder"
+                         : ! file.getParentDirectory().isDirectory() ? "folder does not exist"
+                                                                     : nullptr;
+        return why == nullptr ? juce::Result::ok() : juce::Result::fail ("cannot write " + juce::String (what) + " '" + file.getFullPathName() + "': " + why);
+    }
+
+    /** A path the run reads or writes, with what it is for messages. */
+    struct NamedPath
+    {
+        juce::File file;
+        juce::String what; // "input", "preset", "output", "plot", "JSON report"
+        FileIdentity identity;
+    };
+
+    /** Refuses a written path that is any read path or any other written path. */
+    juce::Result checkCollisions (const std::vector<NamedPath>& reads, const std::vector<NamedPath>& writes)
+    {
+        for (size_t w = 0; w < writes.size(); ++w)
+        {
+            const auto& written = writes[w];
+            for (const auto& read : reads)
+                if (written.identity == read.identity)
+                    return juce::Result::fail (written.what + " '" + written.file.getFullPathName() + "' would overwrite the " + read.what
+                                               + " '" + read.file.getFullPathName() + "'; choose another output folder or name");
+
+            for (size_t o = 0; o < w; ++o)
+                if (written.identity == writes[o].identity)
+                    return juce::Result::fail (writes[o].what == written.what && written.what == "output"
+                                                   ? "two inputs would both be written to '" + written.file.getFullPathName() + "'; render them into different folders"
+                                                   : "the " + writes[o].what + " and the " + written.what + " would both be written to '"
+                                                         + written.file.getFullPathName() + "'; give them different names");
+        }
+        return juce::Result::ok();
+    }
 } // namespace
 
 juce::Result planJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs)
@@ -41,6 +109,9 @@ juce::Result planJobs (const RenderOptions& options, std::vector<JobOutcome>& jo
 
     if (! options.isBatch())
     {
+        if (auto named = checkNamedInput (options.inputs.front()); named.failed())
+            return named;
+
         JobOutcome single;
         single.job.input = options.inputs.front();
         single.job.output = options.output;
@@ -55,6 +126,10 @@ juce::Result planJobs (const RenderOptions& options, std::vector<JobOutcome>& jo
         const auto format = options.format.value_or (OutputFormat::wavFloat);
         for (const auto& input : options.inputs)
         {
+            if (! input.isDirectory())
+                if (auto named = checkNamedInput (input); named.failed())
+                    return named;
+
             const auto files = input.isDirectory() ? audioFilesIn (input) : std::vector<juce::File> { input };
             if (input.isDirectory() && files.empty())
                 return juce::Result::fail ("folder '" + input.getFullPathName() + "' holds no audio files");
@@ -72,20 +147,35 @@ juce::Result planJobs (const RenderOptions& options, std::vector<JobOutcome>& jo
         }
     }
 
-    std::map<juce::String, const RenderJob*> byOutput;
-    for (const auto& j : jobs)
-    {
-        const auto key = j.job.output.getFullPathName();
-        if (const auto found = byOutput.find (key); found != byOutput.end())
-            return juce::Result::fail ("two inputs would both be written to '" + key + "': '" + found->second->input.getFullPathName()
-                                       + "' and '" + j.job.input.getFullPathName() + "'; render them into different folders");
-        byOutput[key] = &j.job;
+    std::vector<NamedPath> reads, writes;
+    const auto add = [] (std::vector<NamedPath>& paths, const juce::File& file, const char* what)
+    { paths.push_back ({ file, what, identityOf (file) }); };
 
-        for (const auto& other : jobs)
-            if (isSameFile (j.job.output, other.job.input) || (j.job.plot != juce::File() && isSameFile (j.job.plot, other.job.input)))
-                return juce::Result::fail ("output '" + key + "' would overwrite the input '" + other.job.input.getFullPathName()
-                                           + "'; choose another output folder or name");
-    }
+    for (const auto& j : jobs)
+        add (reads, j.job.input, "input");
+    if (const auto preset = presetFileNamed (options.preset); preset != juce::File())
+        add (reads, preset, "preset");
+
+    for (const auto& j : jobs)
+        add (writes, j.job.output, "output");
+    for (const auto& j : jobs)
+        if (j.job.plot != juce::File())
+            add (writes, j.job.plot, "plot");
+    if (options.json != juce::File())
+        add (writes, options.json, "JSON report");
+
+    if (auto collision = checkCollisions (reads, writes); collision.failed())
+        return collision;
+
+    if (! options.isBatch())
+        if (auto writable = checkWritable (options.output, "output"); writable.failed())
+            return writable;
+    if (options.json != juce::File())
+        if (auto writable = checkWritable (options.json, "JSON report"); writable.failed())
+            return writable;
+    if (! options.isBatch() && options.plot != juce::File())
+        if (auto writable = checkWritable (options.plot, "plot"); writable.failed())
+            return writable;
 
     if (options.isBatch())
         if (auto made = makeFolder (options.outDir, "output folder"); made.failed())
@@ -123,10 +213,22 @@ void runJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs, int t
         for (size_t i; (i = next++) < count;)
         {
             auto& j = jobs[i];
+            if (stopSignal() != 0)
+            {
+                // Never started: counted as interrupted, and not reported one by one.
+                j.interrupted = true;
+                std::scoped_lock guard (lock);
+                if (++finished == count)
+                    allDone.notify_all();
+                continue;
+            }
+
             const auto result = Renderer().render (options, j.job, j.summary, [&fractions, i] (double f)
                                                    { fractions[i] = f; });
             fractions[i] = 1.0;
-            if (result.failed())
+            if (result.failed() && result.getErrorMessage() == Renderer::interruptedMessage)
+                j.interrupted = true;
+            else if (result.failed())
                 j.error = result.getErrorMessage();
 
             std::scoped_lock guard (lock);

@@ -12,13 +12,16 @@ struct JobOutcome
     RenderJob job;
     RenderSummary summary;
     juce::String error; // empty when the render succeeded
-    bool succeeded() const { return error.isEmpty(); }
+    bool interrupted = false; // a stop signal came before the render ended (or began)
+    bool succeeded() const { return error.isEmpty() && ! interrupted; }
+    bool failed() const { return error.isNotEmpty(); }
 };
 
 /** The jobs the options ask for: the single IN OUT, or every input (a folder gives
-    its audio files) into the output folder under its own name. Refuses, before any
-    work, two inputs that would write the same output and an output that would
-    replace an input; creates the output and plot folders. */
+    its regular, visible audio files) into the output folder under its own name.
+    Refuses, before any work, a named input that is missing or not a regular file, and
+    any written path (output, plot, JSON report) that is an input, the preset file or
+    another written path, by device and inode; creates the output and plot folders. */
 juce::Result planJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs);
 
 /** Renders every job, at most `threads` at once, each with its own processor.

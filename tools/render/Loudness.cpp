@@ -9,10 +9,26 @@ juce::String formatDb (double db, const char* unit)
     return std::isfinite (db) ? juce::String (db, 1) + " " + unit : juce::String ("-inf ") + unit;
 }
 
+juce::String describe (LoudnessState state)
+{
+    switch (state)
+    {
+        case LoudnessState::measured:
+            return "measured";
+        case LoudnessState::silent:
+            return "silent";
+        case LoudnessState::tooShort:
+            return "too short to measure";
+        case LoudnessState::belowGate:
+            return "below the gate";
+    }
+    return {};
+}
+
 juce::String describeLoudness (const LoudnessFigures& f)
 {
-    if (f.isSilent())
-        return "silent";
+    if (f.state != LoudnessState::measured)
+        return describe (f.state);
     return formatDb (*f.integratedLufs, "LUFS") + ", LRA " + juce::String (f.rangeLu, 1) + " LU, " + formatDb (f.truePeakDbtp, "dBTP");
 }
 
@@ -33,9 +49,10 @@ struct LoudnessMeter::State
     }
 };
 
-LoudnessMeter::LoudnessMeter (int channels, double sampleRate)
-    : state (std::make_unique<State> (ebur128_init ((unsigned int) channels, (unsigned long) std::lround (sampleRate), EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK)))
+LoudnessMeter::LoudnessMeter (int channels, double rate)
+    : state (std::make_unique<State> (ebur128_init ((unsigned int) channels, (unsigned long) std::lround (rate), EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK)))
     , numChannels (channels)
+    , sampleRate (rate)
 {
     if (state->handle != nullptr && channels == 6)
         ebur128_set_channel (state->handle, 3, EBUR128_UNUSED);
@@ -55,6 +72,9 @@ void LoudnessMeter::add (const juce::AudioBuffer<float>& buffer, int numSamples)
         for (int i = 0; i < numSamples; ++i)
             interleaved[(size_t) (i * numChannels + c)] = in[i];
     }
+    for (auto x : interleaved)
+        heardSound = heardSound || x != 0.0f;
+    frames += numSamples;
     ebur128_add_frames_float (state->handle, interleaved.data(), (size_t) numSamples);
 }
 
@@ -66,8 +86,19 @@ LoudnessFigures LoudnessMeter::figures() const
         return f;
 
     double integrated = 0.0;
-    if (ebur128_loudness_global (st, &integrated) == EBUR128_SUCCESS && std::isfinite (integrated))
+    if (! heardSound)
+        f.state = LoudnessState::silent;
+    else if ((double) frames < 0.4 * sampleRate)
+        f.state = LoudnessState::tooShort;
+    else if (ebur128_loudness_global (st, &integrated) == EBUR128_SUCCESS && std::isfinite (integrated))
+    {
+        f.state = LoudnessState::measured;
         f.integratedLufs = integrated;
+    }
+    else
+    {
+        f.state = LoudnessState::belowGate;
+    }
 
     double range = 0.0;
     if (ebur128_loudness_range (st, &range) == EBUR128_SUCCESS && std::isfinite (range))

@@ -7,20 +7,33 @@
 
 namespace halcyon
 {
+/** Whether a signal's integrated loudness could be measured, and if not, why. */
+enum class LoudnessState
+{
+    measured,
+    silent, // every sample is zero
+    tooShort, // shorter than one 400 ms gating block
+    belowGate // long enough, but no block reaches the -70 LUFS absolute gate
+};
+
 /** Loudness of a whole signal as EBU R128 measures it. */
 struct LoudnessFigures
 {
-    std::optional<double> integratedLufs; // empty for silence: no block passes the gates
+    LoudnessState state = LoudnessState::silent;
+    std::optional<double> integratedLufs; // only when measured
     double rangeLu = 0.0;
     double truePeakDbtp = -std::numeric_limits<double>::infinity();
 
-    bool isSilent() const noexcept { return ! integratedLufs.has_value(); }
+    bool isSilent() const noexcept { return state == LoudnessState::silent; }
 };
+
+/** "measured", "silent", "too short to measure" or "below the gate". */
+juce::String describe (LoudnessState state);
 
 /** "-14.2 LUFS", or "-inf LUFS" for a value that is not finite. */
 juce::String formatDb (double db, const char* unit);
 
-/** "-14.2 LUFS, LRA 6.1 LU, -1.0 dBTP", or "silent". */
+/** "-14.2 LUFS, LRA 6.1 LU, -1.0 dBTP", "silent", "too short to measure" or "below the gate". */
 juce::String describeLoudness (const LoudnessFigures& figures);
 
 /** Measures integrated loudness, loudness range and true peak (ITU-R BS.1770,
@@ -41,6 +54,9 @@ private:
     struct State; // libebur128's, which cannot be declared ahead
     std::unique_ptr<State> state;
     int numChannels;
+    double sampleRate;
+    juce::int64 frames = 0;
+    bool heardSound = false;
     std::vector<float> interleaved;
 
     JUCE_DECLARE_NON_COPYABLE (LoudnessMeter)

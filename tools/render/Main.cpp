@@ -1,6 +1,7 @@
 // halcyon-render: the plug-in's processor on the command line.
 
 #include "RenderReport.h"
+#include "StopSignals.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -82,12 +83,18 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    // Everything that can be refused is refused here, before any work: exit code 2.
     std::vector<halcyon::JobOutcome> jobs;
-    if (const auto planned = halcyon::planJobs (options, jobs); planned.failed())
+    auto planned = halcyon::planJobs (options, jobs);
+    if (planned.wasOk() && options.preset.isNotEmpty())
+        planned = halcyon::checkPreset (options.preset);
+    if (planned.failed())
     {
         std::fprintf (stderr, "halcyon-render: %s\n", planned.getErrorMessage().toRawUTF8());
         return 2;
     }
+
+    halcyon::catchStopSignals();
 
     const auto threads = options.jobs > 0 ? options.jobs : (int) juce::jmax (1u, std::thread::hardware_concurrency());
     const auto started = std::chrono::steady_clock::now();
@@ -108,10 +115,12 @@ int main (int argc, char* argv[])
     const auto wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
     int failures = 0;
     for (const auto& j : jobs)
-        failures += j.succeeded() ? 0 : 1;
+        failures += j.failed() ? 1 : 0;
 
     if (options.isBatch())
         std::printf ("%s\n", halcyon::describeTotals (jobs, wallSeconds).toRawUTF8());
+    else if (jobs.front().interrupted)
+        std::fprintf (stderr, "halcyon-render: interrupted; '%s' was not written\n", jobs.front().job.output.getFullPathName().toRawUTF8());
     else if (failures > 0)
         std::fprintf (stderr, "halcyon-render: %s\n", jobs.front().error.toRawUTF8());
     else
@@ -125,5 +134,7 @@ int main (int argc, char* argv[])
             return 1;
         }
     }
+    if (const auto signal = halcyon::stopSignal(); signal != 0)
+        return 128 + signal; // as a shell reports a command the signal ended
     return failures > 0 ? 1 : 0;
 }

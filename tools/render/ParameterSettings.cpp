@@ -16,17 +16,36 @@ namespace
     }
 } // namespace
 
-bool isNumber (const juce::String& text)
+std::optional<double> parseDecimal (const juce::String& text)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty())
-        return false;
-
-    const auto* start = trimmed.toRawUTF8();
-    char* end = nullptr;
-    std::strtod (start, &end);
-    return end != nullptr && *end == '\0';
+    // [+-] digits [. digits], with digits on at least one side of the point.
+    const auto body = text.startsWithChar ('-') || text.startsWithChar ('+') ? text.substring (1) : text;
+    const auto whole = body.upToFirstOccurrenceOf (".", false, false);
+    const auto fraction = body.fromFirstOccurrenceOf (".", false, false);
+    if (body.isEmpty() || body.length() > 32 || ! whole.containsOnly ("0123456789") || ! fraction.containsOnly ("0123456789")
+        || (whole.isEmpty() && fraction.isEmpty()) || body.indexOfChar ('.') != body.lastIndexOfChar ('.'))
+        return std::nullopt;
+    return std::strtod (text.toRawUTF8(), nullptr);
 }
+
+namespace
+{
+    /** One instance's parameters, to check settings against before any work. */
+    const juce::AudioProcessorValueTreeState& referenceParameters()
+    {
+        static const auto processor = std::make_unique<HalcyonC480Processor>();
+        return processor->getParameterTree();
+    }
+
+    /** Why a value does not fit the parameter; empty when it does. */
+    juce::String rangeProblem (const juce::RangedAudioParameter& parameter, const juce::String& id, double value)
+    {
+        const auto& range = parameter.getNormalisableRange();
+        if (value < range.start || value > range.end)
+            return "value " + juce::String (value) + " for " + id + " is out of range (" + describeRange (parameter) + ")";
+        return {};
+    }
+} // namespace
 
 juce::String parseParameterSetting (const juce::String& text, ParameterSetting& setting)
 {
@@ -35,10 +54,18 @@ juce::String parseParameterSetting (const juce::String& text, ParameterSetting& 
 
     const auto id = text.upToFirstOccurrenceOf ("=", false, false).trim();
     const auto number = text.fromFirstOccurrenceOf ("=", false, false).trim();
-    if (! isNumber (number))
-        return "--set " + id + ": '" + number + "' is not a number";
 
-    setting = { id, number.getFloatValue() };
+    const auto* parameter = referenceParameters().getParameter (id);
+    if (parameter == nullptr)
+        return "unknown parameter ID '" + id + "'; valid IDs: " + juce::StringArray (ParamIDs::all, (int) std::size (ParamIDs::all)).joinIntoString (" ");
+
+    const auto value = parseDecimal (number);
+    if (! value.has_value())
+        return "--set " + id + ": '" + number + "' is not a plain decimal number (" + describeRange (*parameter) + ")";
+    if (const auto problem = rangeProblem (*parameter, id, *value); problem.isNotEmpty())
+        return problem;
+
+    setting = { id, (float) *value };
     return {};
 }
 
@@ -46,13 +73,9 @@ juce::Result applyParameterSetting (HalcyonC480Processor& processor, const Param
 {
     auto* parameter = processor.getParameterTree().getParameter (setting.id);
     if (parameter == nullptr)
-        return juce::Result::fail ("unknown parameter ID '" + setting.id + "'; valid IDs: "
-                                   + juce::StringArray (ParamIDs::all, (int) std::size (ParamIDs::all)).joinIntoString (" "));
-
-    const auto& range = parameter->getNormalisableRange();
-    if (setting.value < range.start || setting.value > range.end)
-        return juce::Result::fail ("value " + juce::String (setting.value) + " for " + setting.id
-                                   + " is out of range (" + describeRange (*parameter) + ")");
+        return juce::Result::fail ("unknown parameter ID '" + setting.id + "'");
+    if (const auto problem = rangeProblem (*parameter, setting.id, setting.value); problem.isNotEmpty())
+        return juce::Result::fail (problem);
 
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.value));
     return juce::Result::ok();

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 class HalcyonC480Processor;
 
 namespace halcyon
@@ -13,10 +15,13 @@ struct ParameterSetting
     float value = 0.0f;
 };
 
-/** True when the whole text is one number. */
-bool isNumber (const juce::String& text);
+/** The text as a plain decimal number ("-10", "2.5", ".5"); nothing for anything else
+    (no exponent, no hexadecimal, no nan or inf, no spaces inside). The one parser both the
+    check and the application of a value go through. */
+std::optional<double> parseDecimal (const juce::String& text);
 
-/** Parses the text after `--set`; returns the one-line reason when it is not ID=NUMBER. */
+/** Parses the text after `--set` and checks the ID and the range; returns the one-line
+    reason when it is not ID=VALUE of a parameter within its range. */
 juce::String parseParameterSetting (const juce::String& text, ParameterSetting& setting);
 
 /** Sets a parameter as a host would; fails, naming the valid IDs or the range,

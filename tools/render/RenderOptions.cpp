@@ -36,7 +36,9 @@ juce::String renderUsage()
            "  --plot FILE.png  draw levels and gain reduction over time (single file)\n"
            "  --plot-dir DIR   one such picture per input, named after it\n"
            "  --plot-size WxH  picture size in pixels (default 1600x900)\n"
-           "Parameters: INPUT SLOPE RELEASE HPF OUTPUT MIX METER PAD OUTTRIM MODE\n";
+           "Parameters: INPUT SLOPE RELEASE HPF OUTPUT MIX METER PAD OUTTRIM MODE\n"
+           "Exit codes: 0 every file rendered, 1 a file failed, 2 a bad option or a refusal before\n"
+           "any work, 130 or 143 stopped by SIGINT or SIGTERM (temporary files are removed).\n";
 }
 
 namespace

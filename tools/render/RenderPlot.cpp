@@ -4,6 +4,7 @@
 #include "chrome/KXFonts.h"
 
 #include <mutex>
+#include <random>
 
 namespace halcyon
 {
@@ -86,7 +87,7 @@ namespace
                 g.setColour (p.grid);
                 g.drawHorizontalLine ((int) yy, area.getX(), area.getRight());
                 g.setColour (p.dimText);
-                g.drawText (juce::String ((int) db), juce::Rectangle<float> (area.getX() - 70.0f, yy - fontSize, 60.0f, fontSize * 2.0f), juce::Justification::centredRight);
+                g.drawText (juce::String (db, std::abs (db - std::round (db)) < 0.01f ? 0 : 1), juce::Rectangle<float> (area.getX() - 70.0f, yy - fontSize, 60.0f, fontSize * 2.0f), juce::Justification::centredRight);
             }
             g.setColour (p.dimText);
             g.drawText (unit, juce::Rectangle<float> (area.getX() - 70.0f, area.getY() - fontSize * 2.4f, 60.0f, fontSize * 1.4f), juce::Justification::centredRight);
@@ -252,9 +253,10 @@ juce::Image RenderPlot::draw (int width, int height) const
         float deepest = 0.0f;
         for (int c = 0; c < reduction->getNumChannels(); ++c)
             deepest = juce::jmax (deepest, reduction->getDeepest (c));
+        // Round ticks: 0, 2, 4, 6 dB; 0, 3, ... 12; 0, 5, ... 20.
         const auto range = deepest > 12.0f ? 20.0f : (deepest > 6.0f ? 12.0f : 6.0f);
         const Panel gr { plots, 0.0f, -range, columns };
-        gr.drawFrame (g, p, range / 4.0f, "GR dB", font * 0.85f);
+        gr.drawFrame (g, p, range == 6.0f ? 2.0f : range / 4.0f, "GR dB", font * 0.85f);
 
         std::vector<std::pair<juce::String, juce::Colour>> entries;
         for (int c = reduction->getNumChannels(); --c >= 0;)
@@ -291,9 +293,16 @@ juce::Image RenderPlot::draw (int width, int height) const
 
 std::unique_ptr<juce::TemporaryFile> makeTemporaryFile (const juce::File& target)
 {
+    // Hidden and without an audio or picture suffix, so that a file a crash left behind is
+    // never taken for a result, nor rendered by a later batch of the same folder.
     static std::mutex namingLock;
     const std::scoped_lock lock (namingLock);
-    return std::make_unique<juce::TemporaryFile> (target);
+    static std::mt19937_64 random { std::random_device {}() };
+    juce::File temporary;
+    do
+        temporary = target.getSiblingFile ("." + target.getFileName() + "." + juce::String::toHexString ((juce::int64) random()) + ".partial");
+    while (temporary.exists());
+    return std::make_unique<juce::TemporaryFile> (target, temporary);
 }
 
 juce::Result writePng (const juce::Image& image, const juce::File& file)

@@ -24,11 +24,18 @@ namespace
     juce::var loudnessJson (const LoudnessFigures& f)
     {
         auto* o = new juce::DynamicObject();
+        const auto measured = f.state == LoudnessState::measured;
+        o->setProperty ("state", describe (f.state));
         o->setProperty ("silent", f.isSilent());
-        o->setProperty ("integratedLufs", f.integratedLufs ? number (*f.integratedLufs) : juce::var());
-        o->setProperty ("rangeLu", f.isSilent() ? juce::var() : number (f.rangeLu));
+        o->setProperty ("integratedLufs", measured ? number (*f.integratedLufs) : juce::var());
+        o->setProperty ("rangeLu", measured ? number (f.rangeLu) : juce::var());
         o->setProperty ("truePeakDbtp", number (f.truePeakDbtp));
         return o;
+    }
+
+    juce::String nonFiniteText (juce::int64 count)
+    {
+        return juce::String (count) + (count == 1 ? " non-finite sample" : " non-finite samples");
     }
 
     juce::var arrayOf (const std::vector<float>& values)
@@ -51,6 +58,8 @@ juce::String describeRender (const JobOutcome& outcome)
     if (s.presetName.isNotEmpty())
         text << "  preset          " << s.presetName << "\n";
     text << "  settings        " << s.parameterValues.joinIntoString (", ") << "\n";
+    if (s.nonFiniteSamples > 0)
+        text << "  input           " << nonFiniteText (s.nonFiniteSamples) << ", processed as silence\n";
     text << "  input peak      " << formatDb (s.inputPeakDb, "dBFS") << "\n";
     text << "  output peak     " << formatDb (s.outputPeakDb, "dBFS") << "\n";
     text << "  input loudness  " << describeLoudness (s.inputLoudness) << "\n";
@@ -71,7 +80,9 @@ juce::String describeRender (const JobOutcome& outcome)
 juce::String describeRenderLine (const JobOutcome& outcome)
 {
     const auto name = outcome.job.input.getFileName();
-    if (! outcome.succeeded())
+    if (outcome.interrupted)
+        return "INTERRUPTED " + name;
+    if (outcome.failed())
         return "FAILED " + name + ": " + outcome.error;
 
     const auto& s = outcome.summary;
@@ -82,29 +93,35 @@ juce::String describeRenderLine (const JobOutcome& outcome)
     if (s.gainReduction)
         line << "  GR deepest " << juce::String (s.gainReduction->deepest(), 1) << " dB, mean " << juce::String (s.gainReduction->mean(), 1) << " dB";
     line << "  " << juce::String (std::lround (s.realTimeFactor)) << "x";
+    if (s.nonFiniteSamples > 0)
+        line << "  " << nonFiniteText (s.nonFiniteSamples);
     return line;
 }
 
 juce::String describeTotals (const std::vector<JobOutcome>& outcomes, double wallSeconds)
 {
-    int failed = 0;
+    int rendered = 0, failed = 0, interrupted = 0;
     double audio = 0.0;
     for (const auto& o : outcomes)
     {
-        failed += o.succeeded() ? 0 : 1;
+        rendered += o.succeeded() ? 1 : 0;
+        failed += o.failed() ? 1 : 0;
+        interrupted += o.interrupted ? 1 : 0;
         audio += o.succeeded() ? o.summary.seconds() : 0.0;
     }
 
     juce::String line;
-    line << (int) outcomes.size() << (outcomes.size() == 1 ? " file: " : " files: ") << (int) outcomes.size() - failed << " rendered, "
-         << failed << " failed; " << juce::String (audio, 1) << " s of audio in " << juce::String (wallSeconds, 1) << " s";
+    line << (int) outcomes.size() << (outcomes.size() == 1 ? " file: " : " files: ") << rendered << " rendered, " << failed << " failed";
+    if (interrupted > 0)
+        line << ", " << interrupted << " interrupted";
+    line << "; " << juce::String (audio, 1) << " s of audio in " << juce::String (wallSeconds, 1) << " s";
     return line;
 }
 
 juce::var reportAsJson (const std::vector<JobOutcome>& outcomes, double wallSeconds)
 {
     juce::Array<juce::var> files;
-    int failed = 0;
+    int failed = 0, interrupted = 0;
     for (const auto& o : outcomes)
     {
         auto* f = new juce::DynamicObject();
@@ -113,8 +130,9 @@ juce::var reportAsJson (const std::vector<JobOutcome>& outcomes, double wallSeco
         f->setProperty ("ok", o.succeeded());
         if (! o.succeeded())
         {
-            ++failed;
-            f->setProperty ("error", o.error);
+            failed += o.failed() ? 1 : 0;
+            interrupted += o.interrupted ? 1 : 0;
+            f->setProperty ("error", o.interrupted ? juce::String (Renderer::interruptedMessage) : o.error);
             files.add (f);
             continue;
         }
@@ -134,6 +152,8 @@ juce::var reportAsJson (const std::vector<JobOutcome>& outcomes, double wallSeco
         for (const auto& [id, value] : s.parameters)
             settings->setProperty (id, value);
         f->setProperty ("settings", settings);
+
+        f->setProperty ("nonFiniteSamples", s.nonFiniteSamples);
 
         auto* peaks = new juce::DynamicObject();
         peaks->setProperty ("inputDbfs", number (s.inputPeakDb));
@@ -165,6 +185,7 @@ juce::var reportAsJson (const std::vector<JobOutcome>& outcomes, double wallSeco
     auto* totals = new juce::DynamicObject();
     totals->setProperty ("files", (int) outcomes.size());
     totals->setProperty ("failed", failed);
+    totals->setProperty ("interrupted", interrupted);
     totals->setProperty ("wallSeconds", wallSeconds);
 
     auto* report = new juce::DynamicObject();

@@ -2,12 +2,13 @@
 
 #include "RenderPlot.h"
 #include "RenderTrace.h"
+#include "StopSignals.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <chrono>
 #include <mutex>
 #include <numeric>
-#include <sys/stat.h>
+#include <cstring>
 
 namespace halcyon
 {
@@ -120,9 +121,9 @@ namespace
         {
             manager.loadFactoryPreset (index);
         }
-        else if (preset.endsWithIgnoreCase (KXPresetManager::extension) || preset.containsChar ('/'))
+        else if (const auto file = presetFileNamed (preset); file != juce::File())
         {
-            manager.loadPreset (juce::File::getCurrentWorkingDirectory().getChildFile (preset));
+            manager.loadPreset (file);
         }
         else
         {
@@ -244,6 +245,33 @@ namespace
         return juce::Result::ok();
     }
 
+    /** True for NaN and the infinities; a bit test, so that it holds under any
+        floating-point compiler flags. */
+    bool isNonFinite (float x) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        return (bits & 0x7f800000u) == 0x7f800000u;
+    }
+
+    /** Replaces every non-finite sample with silence, as the processor treats it, and
+        counts them, so that peaks and loudness describe what was processed. */
+    juce::int64 silenceNonFinite (juce::AudioBuffer<float>& block, int numChannels, int numSamples)
+    {
+        juce::int64 count = 0;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* samples = block.getWritePointer (c);
+            for (int i = 0; i < numSamples; ++i)
+                if (isNonFinite (samples[i]))
+                {
+                    samples[i] = 0.0f;
+                    ++count;
+                }
+        }
+        return count;
+    }
+
     juce::Result cannotWrite (const juce::File& file, const juce::String& why)
     {
         return juce::Result::fail ("cannot write output '" + file.getFullPathName() + "': " + why);
@@ -255,16 +283,6 @@ namespace
     }
 } // namespace
 
-bool isSameFile (const juce::File& a, const juce::File& b)
-{
-    struct stat sa
-    {
-    }, sb {};
-    if (stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && stat (b.getFullPathName().toRawUTF8(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return a == b;
-}
-
 juce::String describeAvailablePresets()
 {
     KXFactoryPresets factory;
@@ -274,7 +292,7 @@ juce::String describeAvailablePresets()
 
     HalcyonC480Processor processor;
     const auto userFiles = processor.getPresetManager().getAvailablePresets();
-    const auto userFolder = HalcyonC480Processor::location.getChildFile ("Presets").getChildFile ("User");
+    const auto userFolder = HalcyonC480Processor::location().getChildFile ("Presets").getChildFile ("User");
     text << "User presets in " << userFolder.getFullPathName() << " (use the file with --preset):\n";
     if (userFiles.isEmpty())
         text << "  (none)\n";
@@ -283,14 +301,26 @@ juce::String describeAvailablePresets()
     return text;
 }
 
+juce::File presetFileNamed (const juce::String& preset)
+{
+    if (preset.endsWithIgnoreCase (KXPresetManager::extension) || preset.containsChar ('/'))
+        return juce::File::getCurrentWorkingDirectory().getChildFile (preset);
+    return {};
+}
+
+juce::Result checkPreset (const juce::String& preset)
+{
+    std::scoped_lock lock (lifecycleLock());
+    HalcyonC480Processor processor; // built and destroyed under the lock
+    return applyPreset (processor, preset);
+}
+
 juce::Result Renderer::render (const RenderOptions& options, const RenderJob& job, RenderSummary& summary, const Progress& progress)
 {
-    if (! job.input.existsAsFile())
-        return cannotRead (job.input, "no such file");
-
-    auto reader = openAudioFile (job.input);
-    if (reader == nullptr)
-        return cannotRead (job.input, juce::String ("not an audio file this tool reads (") + readableFormats + ")");
+    auto opened = openAudioFile (job.input);
+    if (opened.reader == nullptr)
+        return cannotRead (job.input, opened.error);
+    const auto& reader = opened.reader;
 
     const auto fileChannels = (int) reader->numChannels;
     const auto sampleRate = reader->sampleRate;
@@ -339,14 +369,19 @@ juce::Result Renderer::render (const RenderOptions& options, const RenderJob& jo
     LoudnessMeter inputLoudness (fileChannels, sampleRate), outputLoudness (outputs, sampleRate);
 
     float inputPeak = 0.0f, outputPeak = 0.0f;
+    juce::int64 nonFiniteSamples = 0;
     std::chrono::duration<double> processingTime { 0.0 };
 
     for (juce::int64 position = 0; position < length; position += options.blockSize)
     {
         const auto numSamples = (int) juce::jmin ((juce::int64) options.blockSize, length - position);
 
+        if (stopSignal() != 0)
+            return juce::Result::fail (interruptedMessage);
+
         if (! reader->read (&fileBlock, 0, numSamples, position, true, true))
             return cannotRead (job.input, "read error");
+        nonFiniteSamples += silenceNonFinite (fileBlock, fileChannels, numSamples);
 
         for (int c = 0; c < fileChannels; ++c)
             inputPeak = juce::jmax (inputPeak, fileBlock.getMagnitude (c, 0, numSamples));
@@ -391,6 +426,7 @@ juce::Result Renderer::render (const RenderOptions& options, const RenderJob& jo
     summary.outputChannels = outputs;
     summary.inputFormat = reader->getFormatName();
     summary.outputFormat = describe (job.format);
+    summary.nonFiniteSamples = nonFiniteSamples;
     summary.inputPeakDb = toDb (inputPeak);
     summary.outputPeakDb = toDb (outputPeak);
     summary.inputLoudness = inputLoudness.figures();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileIdentity.h"
 #include "Loudness.h"
 #include "RenderOptions.h"
 #include "SoundFile.h"
@@ -26,6 +27,7 @@ struct RenderSummary
     juce::int64 lengthInSamples = 0;
     int inputChannels = 0, outputChannels = 0;
     juce::String inputFormat, outputFormat;
+    juce::int64 nonFiniteSamples = 0; // NaN or infinite input samples, processed as silence
     float inputPeakDb = -std::numeric_limits<float>::infinity();
     float outputPeakDb = -std::numeric_limits<float>::infinity();
     LoudnessFigures inputLoudness, outputLoudness;
@@ -49,8 +51,12 @@ struct RenderJob
 /** The factory presets by name and the user's preset files, for --list-presets. */
 juce::String describeAvailablePresets();
 
-/** True when the two name the same file, also through links or different spellings. */
-bool isSameFile (const juce::File& a, const juce::File& b);
+/** The file a --preset names (a .preset name or a path), or none for a factory name. */
+juce::File presetFileNamed (const juce::String& preset);
+
+/** Loads the preset into a processor of its own: the check a run makes before any work,
+    failing with the message the render itself would give. */
+juce::Result checkPreset (const juce::String& preset);
 
 /** Runs the plug-in's processor over a file exactly as a host would: buses set,
     prepareToPlay, one processBlock per block with a playing transport. Each render
@@ -59,6 +65,9 @@ class Renderer
 {
 public:
     using Progress = std::function<void (double fraction)>;
+
+    /** The failure message of a render abandoned for a stop signal. */
+    static constexpr const char* interruptedMessage = "interrupted";
 
     /** Renders; on failure returns a one-line message and leaves no output behind. */
     juce::Result render (const RenderOptions& options, const RenderJob& job, RenderSummary& summary, const Progress& progress = {});

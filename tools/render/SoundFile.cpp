@@ -2,7 +2,12 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace halcyon
 {
@@ -144,19 +149,51 @@ namespace
     }
 } // namespace
 
-std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file)
+juce::String systemReason (int error)
 {
-    SF_INFO info {};
-    auto* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
-    if (handle == nullptr)
-        return nullptr;
+    auto reason = juce::String (std::strerror (error));
+    return reason.substring (0, 1).toLowerCase() + reason.substring (1);
+}
 
-    if (info.channels < 1 || info.samplerate <= 0 || info.frames < 0)
+OpenedAudioFile openAudioFile (const juce::File& file)
+{
+    OpenedAudioFile opened;
+
+    // Opened without blocking and checked before libsndfile sees it: a FIFO or a device
+    // named like an audio file would otherwise hold the read for ever.
+    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        opened.error = systemReason (errno);
+        return opened;
+    }
+
+    struct stat status
+    {
+    };
+    if (fstat (fd, &status) != 0 || ! S_ISREG (status.st_mode))
+    {
+        ::close (fd);
+        opened.error = S_ISDIR (status.st_mode) ? "it is a folder" : "not a regular file";
+        return opened;
+    }
+    fcntl (fd, F_SETFL, fcntl (fd, F_GETFL) & ~O_NONBLOCK);
+
+    SF_INFO info {};
+    auto* handle = sf_open_fd (fd, SFM_READ, &info, SF_TRUE);
+    if (handle != nullptr && (info.channels < 1 || info.samplerate <= 0 || info.frames < 0))
     {
         sf_close (handle);
-        return nullptr;
+        handle = nullptr;
     }
-    return std::make_unique<SoundFileReader> (handle, info);
+    if (handle == nullptr)
+    {
+        opened.error = juce::String ("not an audio file this tool reads (") + readableFormats + ")";
+        return opened;
+    }
+
+    opened.reader = std::make_unique<SoundFileReader> (handle, info);
+    return opened;
 }
 
 std::optional<OutputFormat> outputFormatNamed (const juce::String& name)
@@ -218,10 +255,134 @@ juce::String describe (OutputFormat format)
 }
 
 //==============================================================================
-SoundFileWriter::SoundFileWriter (const juce::File& file, OutputFormat f, double sampleRate, int channels)
+/** A WAV file written directly: header, then the samples as they come; the sizes are
+    filled in when it closes, as RF64 when they no longer fit in 32 bits. */
+class SoundFileWriter::WavFile
+{
+public:
+    WavFile (const juce::File& file, bool isFloat, int bytesPerSample, int sampleRate, int channels, juce::uint64 limit)
+        : floating (isFloat)
+        , frameBytes (bytesPerSample * channels)
+        , sizeLimit (limit)
+        , stream (file)
+    {
+        if (! stream.openedOk())
+            return;
+        stream.setPosition (0);
+        stream.truncate();
+
+        // RIFF, WAVE, the reserve for the 64-bit sizes, the format (with its extension size
+        // for a float file, which is no PCM), the fact chunk of a float file, then the data.
+        writeTag ("RIFF");
+        stream.writeInt (0);
+        writeTag ("WAVE");
+        writeTag ("JUNK");
+        stream.writeInt (reserveBytes);
+        reservePosition = stream.getPosition();
+        for (int i = 0; i < reserveBytes; ++i)
+            stream.writeByte (0);
+        writeTag ("fmt ");
+        stream.writeInt (floating ? 18 : 16);
+        stream.writeShort (floating ? 3 : 1);
+        stream.writeShort ((short) channels);
+        stream.writeInt (sampleRate);
+        stream.writeInt (sampleRate * frameBytes);
+        stream.writeShort ((short) frameBytes);
+        stream.writeShort ((short) (bytesPerSample * 8));
+        if (floating)
+        {
+            stream.writeShort (0);
+            writeTag ("fact");
+            stream.writeInt (4);
+            factPosition = stream.getPosition();
+            stream.writeInt (0);
+        }
+        writeTag ("data");
+        dataSizePosition = stream.getPosition();
+        stream.writeInt (0);
+        ok = stream.getStatus().wasOk();
+    }
+
+    bool isOpen() const noexcept { return ok; }
+
+    bool write (const void* data, size_t bytes)
+    {
+        ok = ok && stream.write (data, bytes);
+        dataBytes += bytes;
+        return ok;
+    }
+
+    bool close()
+    {
+        if (! ok)
+            return false;
+        if ((dataBytes & 1) != 0) // chunks are padded to even sizes
+            stream.writeByte (0);
+
+        const auto riffBytes = (juce::uint64) stream.getPosition() - 8;
+        const auto frames = dataBytes / (juce::uint64) frameBytes;
+        const auto rf64 = riffBytes > sizeLimit;
+        const auto size32 = [rf64] (juce::uint64 size)
+        { return rf64 || size > 0xffffffffull ? (int) 0xffffffff : (int) (juce::uint32) size; };
+
+        stream.setPosition (0);
+        writeTag (rf64 ? "RF64" : "RIFF");
+        stream.writeInt (size32 (riffBytes));
+        if (rf64)
+        {
+            stream.setPosition (reservePosition - 8);
+            writeTag ("ds64");
+            stream.setPosition (reservePosition);
+            stream.writeInt64 ((juce::int64) riffBytes);
+            stream.writeInt64 ((juce::int64) dataBytes);
+            stream.writeInt64 ((juce::int64) frames);
+            stream.writeInt (0); // no table of further sizes
+        }
+        if (factPosition > 0)
+        {
+            stream.setPosition (factPosition);
+            stream.writeInt (size32 (frames));
+        }
+        stream.setPosition (dataSizePosition);
+        stream.writeInt (size32 (dataBytes));
+        stream.flush();
+        return stream.getStatus().wasOk();
+    }
+
+private:
+    static constexpr int reserveBytes = 28; // what the ds64 chunk holds
+
+    void writeTag (const char* tag) { stream.write (tag, 4); }
+
+    bool floating;
+    int frameBytes;
+    juce::uint64 sizeLimit, dataBytes = 0;
+    juce::FileOutputStream stream;
+    juce::int64 reservePosition = 0, factPosition = 0, dataSizePosition = 0;
+    bool ok = false;
+};
+
+SoundFileWriter::SoundFileWriter (const juce::File& file, OutputFormat f, double sampleRate, int channels, juce::uint64 wavSizeLimit)
     : format (f)
     , numChannels (channels)
 {
+    if (format == OutputFormat::wavFloat || format == OutputFormat::wav24 || format == OutputFormat::wav16)
+    {
+        const auto bits = format == OutputFormat::wavFloat ? 32 : bitsOf (format);
+        if (channels < 1 || channels > 64 || sampleRate < 1.0 || sampleRate > 768000.0)
+        {
+            error = describe (format) + " cannot hold " + juce::String (channels) + " channels at " + juce::String (std::lround (sampleRate)) + " Hz";
+            return;
+        }
+        wav = std::make_unique<WavFile> (file, format == OutputFormat::wavFloat, bits / 8, (int) std::lround (sampleRate), channels, wavSizeLimit);
+        if (! wav->isOpen())
+        {
+            wav.reset();
+            error = "cannot create the file";
+        }
+        return;
+    }
+
     SF_INFO info {};
     info.samplerate = (int) std::lround (sampleRate);
     info.channels = channels;
@@ -245,7 +406,7 @@ SoundFileWriter::~SoundFileWriter()
 
 bool SoundFileWriter::write (const juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    if (handle == nullptr)
+    if (! isOpen())
         return false;
 
     const auto frames = (size_t) numSamples * (size_t) numChannels;
@@ -257,6 +418,8 @@ bool SoundFileWriter::write (const juce::AudioBuffer<float>& buffer, int numSamp
         for (int c = 0; c < numChannels; ++c)
             for (int i = 0; i < numSamples; ++i)
                 interleavedFloat[(size_t) (i * numChannels + c)] = buffer.getSample (c, i);
+        if (wav != nullptr)
+            return wav->write (interleavedFloat.data(), frames * sizeof (float)); // little-endian, as WAV wants
         return sf_writef_float (handle, interleavedFloat.data(), numSamples) == numSamples;
     }
 
@@ -276,11 +439,28 @@ bool SoundFileWriter::write (const juce::AudioBuffer<float>& buffer, int numSamp
             interleavedInt[(size_t) (i * numChannels + c)] = (int) ((juce::int64) q * (1 << shift));
         }
     }
+
+    if (wav != nullptr)
+    {
+        // The top `bits` of each left-aligned sample, little-endian.
+        const auto bytes = (size_t) (bits / 8);
+        packed.resize (frames * bytes);
+        for (size_t k = 0; k < frames; ++k)
+            for (size_t b = 0; b < bytes; ++b)
+                packed[k * bytes + b] = (juce::uint8) ((juce::uint32) interleavedInt[k] >> (8 * (4 - bytes + b)));
+        return wav->write (packed.data(), packed.size());
+    }
     return sf_writef_int (handle, interleavedInt.data(), numSamples) == numSamples;
 }
 
 bool SoundFileWriter::close()
 {
+    if (wav != nullptr)
+    {
+        const auto ok = wav->close();
+        wav.reset();
+        return ok;
+    }
     if (handle == nullptr)
         return false;
 

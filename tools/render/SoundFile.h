@@ -12,10 +12,19 @@ namespace halcyon
 /** The formats libsndfile reads here, for messages. */
 inline constexpr const char* readableFormats = "WAV, AIFF, FLAC, Ogg Vorbis, Opus or MP3";
 
-/** Opens any audio file that libsndfile reads, as a juce::AudioFormatReader giving
-    floats; nullptr when libsndfile cannot read it. The format name says what the
-    file holds, e.g. "FLAC 24-bit". */
-std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file);
+/** An input file opened for reading, or why it could not be. */
+struct OpenedAudioFile
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::String error; // "permission denied", "not a regular file", "not an audio file ...", ...
+};
+
+/** Opens a regular file that libsndfile reads, as a juce::AudioFormatReader giving
+    floats. The format name says what the file holds, e.g. "FLAC 24-bit". */
+OpenedAudioFile openAudioFile (const juce::File& file);
+
+/** The system's reason for an errno value, as a message part: "permission denied". */
+juce::String systemReason (int error);
 
 /** An output format the renderer writes. */
 enum class OutputFormat
@@ -39,16 +48,23 @@ juce::String extensionOf (OutputFormat format);
 /** What the summary calls it, e.g. "WAV 32-bit float". */
 juce::String describe (OutputFormat format);
 
-/** Writes audio through libsndfile. 16-bit output gets TPDF dither; integer
-    formats clip at full scale. */
+/** Writes audio: FLAC and AIFF through libsndfile, WAV itself. 16-bit output gets TPDF
+    dither; integer formats clip at full scale.
+
+    A WAV file carries the standard header of its sample type (a float file's format
+    chunk with its extension size, and a fact chunk) and a chunk held in reserve: when the
+    file passes 4 GiB, where the 32-bit sizes of a WAV end, it becomes an RF64 file (EBU
+    Tech 3306) with its 64-bit sizes in that chunk; smaller files stay plain WAV. */
 class SoundFileWriter
 {
 public:
-    /** Opens the file for writing; check isOpen(), or getError() for why not. */
-    SoundFileWriter (const juce::File& file, OutputFormat format, double sampleRate, int numChannels);
+    /** Opens the file for writing; check isOpen(), or getError() for why not.
+        `wavSizeLimit` is where a WAV becomes RF64 (tests set it low). */
+    SoundFileWriter (const juce::File& file, OutputFormat format, double sampleRate, int numChannels,
+                     juce::uint64 wavSizeLimit = 0xffffffffull);
     ~SoundFileWriter();
 
-    bool isOpen() const noexcept { return handle != nullptr; }
+    bool isOpen() const noexcept { return handle != nullptr || wav != nullptr; }
     juce::String getError() const { return error; }
 
     /** Writes numSamples frames of the buffer's channels; false on a write error. */
@@ -58,12 +74,16 @@ public:
     bool close();
 
 private:
+    class WavFile;
+
     sf_private_tag* handle = nullptr;
+    std::unique_ptr<WavFile> wav;
     OutputFormat format;
     int numChannels;
     juce::String error;
     std::vector<float> interleavedFloat;
     std::vector<int> interleavedInt;
+    std::vector<juce::uint8> packed;
     juce::Random dither { 0x4a1c }; // fixed seed: the same input always renders to the same file
 
     JUCE_DECLARE_NON_COPYABLE (SoundFileWriter)

@@ -8,10 +8,12 @@
 #include "XDisplay.h"
 #include "editor/HalcyonAudioProcessorEditor.h"
 #include "processor/HalcyonC480Processor.h"
+#include "processor/SettingsStore.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace
@@ -26,11 +28,13 @@ struct SnapshotOptions
     juce::File signal;
     juce::String open; // "menu", "presets", "about" or "update"
     juce::String announced; // a version the update check is taken to have found
+    juce::File settingsFile; // --settings: the settings file to start from and write back
 };
 
 const char* usage =
     "usage: halcyon-snapshot OUT.png [--mode vintage|modern] [--width W] [--set ID=VALUE ...]\n"
     "                        [--tone DBFS | --signal FILE] [--open menu|presets|about|update] [--announce VERSION]\n"
+    "                        [--settings FILE]\n"
     "\n"
     "Writes a PNG of the KX Halcyon 480 Levelkeeper editor; needs a display (run under xvfb-run).\n"
     "  --mode M         vintage (MODE on) or modern (MODE off)\n"
@@ -41,6 +45,11 @@ const char* usage =
     "  --signal FILE    run an audio file (WAV, AIFF, FLAC, Ogg, Opus, MP3) through the processor first\n"
     "  --open WHAT      show the logo's menu, the preset menu, the about dialog or the update dialog\n"
     "  --announce V     show the window as if the update check had found version V\n"
+    "                   (--open update needs it)\n"
+    "  --settings FILE  start from this settings file and write back what the editor stores in it;\n"
+    "                   without it the editor runs with a private data folder that is removed\n"
+    "                   afterwards (default settings, factory presets only), so your own settings\n"
+    "                   and presets are never read or changed\n"
     "Parameters: INPUT SLOPE RELEASE HPF OUTPUT MIX METER PAD OUTTRIM MODE\n";
 
 constexpr int blockSize = 512;
@@ -53,7 +62,7 @@ juce::String parse (const juce::StringArray& args, SnapshotOptions& options)
     {
         const auto& arg = args[i];
         const auto value = i + 1 < args.size() ? args[i + 1] : juce::String();
-        const auto takesValue = arg == "--mode" || arg == "--width" || arg == "--set" || arg == "--tone" || arg == "--signal" || arg == "--open" || arg == "--announce";
+        const auto takesValue = arg == "--mode" || arg == "--width" || arg == "--set" || arg == "--tone" || arg == "--signal" || arg == "--open" || arg == "--announce" || arg == "--settings";
         if (takesValue)
             ++i;
 
@@ -78,9 +87,10 @@ juce::String parse (const juce::StringArray& args, SnapshotOptions& options)
         }
         else if (arg == "--tone")
         {
-            if (! halcyon::isNumber (value) || value.getFloatValue() > 0.0f || value.getFloatValue() < -120.0f)
+            const auto level = halcyon::parseDecimal (value);
+            if (! level.has_value() || *level > 0.0 || *level < -120.0)
                 return "--tone must be a peak level in dBFS from -120 to 0";
-            options.toneDbfs = value.getFloatValue();
+            options.toneDbfs = (float) *level;
         }
         else if (arg == "--signal")
         {
@@ -100,6 +110,14 @@ juce::String parse (const juce::StringArray& args, SnapshotOptions& options)
                 return "--announce needs a version, e.g. --announce 1.1.0";
             options.announced = value;
         }
+        else if (arg == "--settings")
+        {
+            if (value.isEmpty())
+                return "--settings needs a settings file";
+            options.settingsFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            if (options.settingsFile.isDirectory())
+                return "--settings needs a file, not a folder";
+        }
         else if (arg.startsWith ("-"))
         {
             return "unknown option " + arg + " (see --help)";
@@ -112,12 +130,64 @@ juce::String parse (const juce::StringArray& args, SnapshotOptions& options)
 
     if (options.toneDbfs && options.signal != juce::File())
         return "--tone and --signal cannot be combined";
+    if (options.open == "update" && options.announced.isEmpty())
+        return "--open update needs --announce VERSION: the version the dialog offers";
     if (positional.size() != 1)
         return "expected one output file (see --help)";
 
     options.output = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
     return {};
 }
+
+/** A data folder of the snapshot's own, for as long as it lives: the processor finds it
+    through XDG_CONFIG_HOME, so the user's settings and presets are neither read nor
+    written. With a settings file, that file is copied in first and back at the end. */
+class PrivateDataFolder
+{
+public:
+    explicit PrivateDataFolder (const juce::File& settingsFile)
+        : settings (settingsFile)
+    {
+        char pattern[] = "/tmp/halcyon-snapshot-XXXXXX";
+        if (mkdtemp (pattern) == nullptr)
+            return;
+        root = juce::File (pattern);
+        setenv ("XDG_CONFIG_HOME", pattern, 1);
+
+        if (settings.existsAsFile())
+        {
+            storedSettings().getParentDirectory().createDirectory();
+            settings.copyFileTo (storedSettings());
+        }
+    }
+
+    ~PrivateDataFolder()
+    {
+        if (root != juce::File())
+            root.deleteRecursively();
+    }
+
+    bool isReady() const { return root.isDirectory(); }
+
+    /** Writes the settings the editor stored back to the --settings file. */
+    juce::Result writeBack() const
+    {
+        if (settings == juce::File() || ! storedSettings().existsAsFile())
+            return juce::Result::ok();
+        juce::TemporaryFile temporary (settings);
+        if (! storedSettings().copyFileTo (temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
+            return juce::Result::fail ("cannot write settings '" + settings.getFullPathName() + "'");
+        return juce::Result::ok();
+    }
+
+private:
+    juce::File storedSettings() const
+    {
+        return halcyon::makeSettingsOptions (HalcyonC480Processor::location()).getDefaultFile();
+    }
+
+    juce::File settings, root;
+};
 
 /** The transport of a host that is playing. */
 class PlayingHead : public juce::AudioPlayHead
@@ -168,9 +238,10 @@ juce::Result runTone (HalcyonC480Processor& processor, float peakDbfs)
 
 juce::Result runSignal (HalcyonC480Processor& processor, const juce::File& file)
 {
-    auto reader = halcyon::openAudioFile (file);
-    if (reader == nullptr || reader->numChannels < 1 || reader->sampleRate <= 0.0)
-        return juce::Result::fail ("cannot read signal '" + file.getFullPathName() + "': not an audio file this tool reads (" + halcyon::readableFormats + ")");
+    auto opened = halcyon::openAudioFile (file);
+    if (opened.reader == nullptr)
+        return juce::Result::fail ("cannot read signal '" + file.getFullPathName() + "': " + opened.error);
+    auto& reader = opened.reader;
 
     run (processor, reader->sampleRate, [&reader] (juce::AudioBuffer<float>& block, juce::int64 position)
          {
@@ -306,9 +377,18 @@ int main (int argc, char* argv[])
         return 1;
     }
 
+    const PrivateDataFolder dataFolder (options.settingsFile);
+    if (! dataFolder.isReady())
+    {
+        std::fprintf (stderr, "halcyon-snapshot: cannot make a private data folder in /tmp\n");
+        return 1;
+    }
+
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
-    const auto result = snapshot (options);
+    auto result = snapshot (options);
+    if (result.wasOk())
+        result = dataFolder.writeBack();
     if (result.failed())
     {
         std::fprintf (stderr, "halcyon-snapshot: %s\n", result.getErrorMessage().toRawUTF8());
