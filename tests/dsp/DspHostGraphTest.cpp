@@ -187,6 +187,9 @@ struct SetterCase
     float value;
 };
 
+/** Named in test listings by the setter it calls. */
+inline void PrintTo (const SetterCase& c, std::ostream* out) { *out << c.setter << " = " << c.value; }
+
 class DspGraphSetters : public testing::TestWithParam<SetterCase>
 {
 };

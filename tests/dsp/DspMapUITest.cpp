@@ -97,6 +97,8 @@ struct NameCase
     const char* shortName;
 };
 
+inline void PrintTo (const NameCase& c, std::ostream* out) { *out << (c.stereo ? "stereo " : "mono ") << c.label; }
+
 class DspMapUINames : public testing::TestWithParam<NameCase>
 {
 };

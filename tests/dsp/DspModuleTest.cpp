@@ -49,6 +49,8 @@ struct MeterBarCase
     double at100ms, at2s; // expected METERBAR
 };
 
+inline void PrintTo (const MeterBarCase& c, std::ostream* out) { *out << "METER " << c.meter << ", GRCAL " << c.grCal; }
+
 class DspMonoMeterBar : public testing::TestWithParam<MeterBarCase>
 {
 };
@@ -91,6 +93,8 @@ struct DryCase
 {
     double freq, expectedDb, toleranceDb;
 };
+
+inline void PrintTo (const DryCase& c, std::ostream* out) { *out << c.freq << " Hz"; }
 
 class DspMonoDryPath : public testing::TestWithParam<DryCase>
 {
@@ -299,6 +303,8 @@ struct PoisonCase
     float mix;
     const char* name;
 };
+
+inline void PrintTo (const PoisonCase& c, std::ostream* out) { *out << c.name; }
 
 class DspNonFiniteInput : public testing::TestWithParam<PoisonCase>
 {

@@ -81,6 +81,8 @@ struct ReferenceCase
     double seconds = 0.6; // long enough for the smoothers to settle bit for bit: about 1.5 s
 };
 
+inline void PrintTo (const ReferenceCase& c, std::ostream* out) { *out << c.name; }
+
 /** Moving controls: a different setting of the knobs before every block. */
 std::vector<Setting> movingSettings (int block)
 {

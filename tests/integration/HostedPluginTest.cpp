@@ -18,6 +18,8 @@ struct HostedFormat
     juce::String bundle;
 };
 
+inline void PrintTo (const HostedFormat& f, std::ostream* out) { *out << f.name; }
+
 std::unique_ptr<juce::AudioPluginFormat> makeVst3() { return std::make_unique<juce::VST3PluginFormat>(); }
 std::unique_ptr<juce::AudioPluginFormat> makeLv2() { return std::make_unique<juce::LV2PluginFormat>(); }
 

@@ -15,6 +15,8 @@ namespace
         int layout;
     };
 
+    inline void PrintTo (const FactoryRow& row, std::ostream* out) { *out << row.index << " \"" << row.name << "\""; }
+
     const FactoryRow factoryRows[] = {
         { 0, "Default", "1.0.1", "-25.0", "-25.0", "2.0", "5.0", "0.0", "100.0", "0.0", "0.0", 1 },
         { 1, "808 & Heartbreak", "0.0.13", "-27.29999923706055", "-25.0", "0.0", "0.0", "0.0", "40.0", "0.0", "1.0", 2 },

@@ -33,6 +33,8 @@ struct Embedded
     Kind kind;
 };
 
+inline void PrintTo (const Embedded& e, std::ostream* out) { *out << e.name; }
+
 #define PICTURE(id, w, h, c, r, k) \
     Embedded { #id, BinaryData::id, BinaryData::id##Size, w, h, c, r, k }
 
