@@ -20,7 +20,17 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DHALCYON_BUILD_FUZZERS=ON -DHALCYON_BUILD_BENCHMARKS=OFF >/dev/null
 echo "building the fuzz targets (log: $build_dir/build.log)"
-cmake --build "$build_dir" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}" >"$build_dir/build.log" 2>&1 || { tail -30 "$build_dir/build.log"; exit 1; }
+# The whole log goes to the file; a line at every tenth of the way shows the build moving.
+set +e
+cmake --build "$build_dir" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}" 2>&1 \
+    | tee "$build_dir/build.log" \
+    | awk -F'[][/]' '/^\[[0-9]+\/[0-9]+\]/ { p = int(10 * $2 / $3); if (p > shown) { shown = p; printf "  %d%% (%d of %d steps)\n", 10 * p, $2, $3; fflush() } }'
+build_status=${PIPESTATUS[0]}
+set -e
+if [ "$build_status" -ne 0 ]; then
+    tail -30 "$build_dir/build.log"
+    exit 1
+fi
 
 mkdir -p "$build_dir/findings" "$build_dir/corpus"
 status=0
