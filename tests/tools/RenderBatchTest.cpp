@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <map>
 #include <sys/stat.h>
 #include <set>
@@ -187,10 +188,16 @@ TEST_F (RenderBatchTest, AFolderBatchTakesOnlyVisibleRegularFiles)
     ASSERT_TRUE (writeSound (in.getChildFile (".take.wav.0123.partial.wav"), drums (1, 0.3), SF_FORMAT_WAV | SF_FORMAT_FLOAT));
     ASSERT_EQ (mkfifo (in.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), 0600), 0) << "would block a reader for ever";
     ASSERT_TRUE (in.getChildFile ("gone.wav").createSymbolicLink (in.getChildFile ("nowhere.wav"), true));
+    // A Latin-1 name: the tool cannot open it by a UTF-8 name, but names it rather than
+    // letting it vanish from the batch.
+    const auto latin1 = in.getFullPathName().toStdString() + "/caf\xe9.wav";
+    ASSERT_TRUE (in.getChildFile ("take.wav").copyFileTo (juce::File (in.getFullPathName() + "/copy.wav")));
+    ASSERT_EQ (std::rename ((in.getFullPathName() + "/copy.wav").toRawUTF8(), latin1.c_str()), 0);
 
     const auto run = runTool ({ in.getFullPathName(), "--out-dir", folder.getChildFile ("out").getFullPathName() });
-    ASSERT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_TRUE (run.output.contains ("1 file: 1 rendered, 0 failed;")) << run.output;
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.output.contains ("FAILED caf\\xE9.wav: its name is not valid UTF-8")) << run.output;
+    EXPECT_TRUE (run.output.contains ("2 files: 1 rendered, 1 failed;")) << run.output;
     EXPECT_EQ (folder.getChildFile ("out").getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles), 1);
 }
 

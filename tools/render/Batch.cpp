@@ -1,6 +1,10 @@
 #include "Batch.h"
 
 #include "StopSignals.h"
+#include "processor/TextChecks.h"
+
+#include <algorithm>
+#include <dirent.h>
 
 #include <atomic>
 #include <cerrno>
@@ -23,17 +27,50 @@ namespace
         return stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
     }
 
-    /** A folder's audio files, by name; hidden files (a temporary file of an earlier run
-        among them) and anything that is not a regular file are left alone. */
-    std::vector<juce::File> audioFilesIn (const juce::File& folder)
+    bool hasAudioExtension (const juce::String& name)
     {
-        auto files = folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no);
-        files.sort();
+        return juce::File::createFileWithoutCheckingPath ("/" + name).hasFileExtension ("wav;wave;aif;aiff;aifc;flac;ogg;oga;opus;mp3");
+    }
 
+    /** A name as the file system holds it, readable: bytes that are not UTF-8 as \xNN. */
+    juce::String escapedName (const std::string& bytes)
+    {
+        juce::String shown;
+        for (const auto c : bytes)
+            shown << ((unsigned char) c < 0x80 ? juce::String::charToString ((juce::juce_wchar) c)
+                                                : "\\x" + juce::String::toHexString ((int) (unsigned char) c).toUpperCase());
+        return shown;
+    }
+
+    /** A folder's audio files, by name; hidden files (a temporary file of an earlier run
+        among them) and anything that is not a regular file are left alone. Names that are
+        not UTF-8, which the tool cannot open, come back in `unopenable`, escaped. */
+    std::vector<juce::File> audioFilesIn (const juce::File& folder, juce::StringArray& unopenable)
+    {
         std::vector<juce::File> audio;
-        for (const auto& f : files)
-            if (! f.isHidden() && f.hasFileExtension ("wav;wave;aif;aiff;aifc;flac;ogg;oga;opus;mp3") && isRegular (f))
-                audio.push_back (f);
+        auto* listing = opendir (folder.getFullPathName().toRawUTF8());
+        if (listing == nullptr)
+            return audio;
+
+        while (const auto* entry = readdir (listing))
+        {
+            const std::string bytes (entry->d_name);
+            if (bytes.empty() || bytes[0] == '.')
+                continue;
+            if (! isValidUtf8 (bytes.data(), bytes.size()))
+            {
+                if (hasAudioExtension (juce::String (bytes.c_str())))
+                    unopenable.add (escapedName (bytes));
+                continue;
+            }
+            const auto file = folder.getChildFile (juce::String::fromUTF8 (bytes.c_str()));
+            if (hasAudioExtension (file.getFileName()) && isRegular (file))
+                audio.push_back (file);
+        }
+        closedir (listing);
+
+        std::sort (audio.begin(), audio.end());
+        unopenable.sort (false);
         return audio;
     }
 
@@ -130,9 +167,19 @@ juce::Result planJobs (const RenderOptions& options, std::vector<JobOutcome>& jo
                 if (auto named = checkNamedInput (input); named.failed())
                     return named;
 
-            const auto files = input.isDirectory() ? audioFilesIn (input) : std::vector<juce::File> { input };
-            if (input.isDirectory() && files.empty())
+            juce::StringArray unopenable;
+            const auto files = input.isDirectory() ? audioFilesIn (input, unopenable) : std::vector<juce::File> { input };
+            if (input.isDirectory() && files.empty() && unopenable.isEmpty())
                 return juce::Result::fail ("folder '" + input.getFullPathName() + "' holds no audio files");
+
+            // Listed and reported as failed, so that no file of the folder goes unmentioned.
+            for (const auto& name : unopenable)
+            {
+                JobOutcome j;
+                j.job.input = input.getChildFile (name);
+                j.error = "its name is not valid UTF-8, which this tool cannot open; rename it to render it";
+                jobs.push_back (j);
+            }
 
             for (const auto& file : files)
             {
@@ -152,14 +199,16 @@ juce::Result planJobs (const RenderOptions& options, std::vector<JobOutcome>& jo
     { paths.push_back ({ file, what, identityOf (file) }); };
 
     for (const auto& j : jobs)
-        add (reads, j.job.input, "input");
+        if (! j.failed())
+            add (reads, j.job.input, "input");
     if (const auto preset = presetFileNamed (options.preset); preset != juce::File())
         add (reads, preset, "preset");
 
     for (const auto& j : jobs)
-        add (writes, j.job.output, "output");
+        if (! j.failed())
+            add (writes, j.job.output, "output");
     for (const auto& j : jobs)
-        if (j.job.plot != juce::File())
+        if (! j.failed() && j.job.plot != juce::File())
             add (writes, j.job.plot, "plot");
     if (options.json != juce::File())
         add (writes, options.json, "JSON report");
@@ -213,11 +262,15 @@ void runJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs, int t
         for (size_t i; (i = next++) < count;)
         {
             auto& j = jobs[i];
-            if (stopSignal() != 0)
+            if (j.failed() || stopSignal() != 0)
             {
-                // Never started: counted as interrupted, and not reported one by one.
-                j.interrupted = true;
+                // Failed in planning, or never started for a stop (counted as interrupted,
+                // not reported one by one).
+                j.interrupted = ! j.failed();
+                fractions[i] = 1.0;
                 std::scoped_lock guard (lock);
+                if (onFinished && j.failed())
+                    onFinished (j);
                 if (++finished == count)
                     allDone.notify_all();
                 continue;

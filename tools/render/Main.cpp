@@ -2,11 +2,13 @@
 
 #include "RenderReport.h"
 #include "StopSignals.h"
+#include "processor/TextChecks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -61,7 +63,15 @@ int main (int argc, char* argv[])
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
+    {
+        // JUCE holds names as UTF-8 text; other bytes would name another file.
+        if (! halcyon::isValidUtf8 (argv[i], std::strlen (argv[i])))
+        {
+            std::fprintf (stderr, "halcyon-render: argument %d is not valid UTF-8; this tool opens files by UTF-8 names only\n", i);
+            return 2;
+        }
         args.add (juce::String::fromUTF8 (argv[i]));
+    }
 
     const auto parsed = halcyon::parseRenderOptions (args, juce::File::getCurrentWorkingDirectory());
     if (parsed.error.isNotEmpty())
