@@ -26,7 +26,10 @@ foreach(file IN LISTS HALCYON_ARTWORK_FILES)
     endif()
 endforeach()
 
-add_custom_command(OUTPUT ${HALCYON_ARTWORK_FILES}
+# The Standalone's desktop icon, drawn with the rest but not embedded (the package installs it).
+set(HALCYON_APP_ICON "${HALCYON_ARTWORK_DIR}/app-icon.png")
+
+add_custom_command(OUTPUT ${HALCYON_ARTWORK_FILES} "${HALCYON_APP_ICON}"
     COMMAND $<TARGET_FILE:halcyon-artgen> "${HALCYON_ARTWORK_DIR}" "${HALCYON_INTER_DIR}"
     DEPENDS halcyon-artgen
     COMMENT "Drawing the plug-in artwork"

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace
@@ -447,10 +448,17 @@ TEST_P (HostedPluginTest, OpensThePaintedFrontPanelInAWindow)
     window.reset();
 }
 
+/** The built bundle, or the one the environment names (an installed copy, for instance). */
+juce::String bundlePath (const char* variable, const char* built)
+{
+    const auto* named = std::getenv (variable);
+    return named != nullptr && *named != 0 ? juce::String::fromUTF8 (named) : juce::String (built);
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats,
                           HostedPluginTest,
-                          testing::Values (HostedFormat { "VST3", makeVst3, HALCYON_VST3_BUNDLE },
-                                           HostedFormat { "LV2", makeLv2, HALCYON_LV2_BUNDLE }),
+                          testing::Values (HostedFormat { "VST3", makeVst3, bundlePath ("HALCYON_TEST_VST3_BUNDLE", HALCYON_VST3_BUNDLE) },
+                                           HostedFormat { "LV2", makeLv2, bundlePath ("HALCYON_TEST_LV2_BUNDLE", HALCYON_LV2_BUNDLE) }),
                           [] (const auto& info)
                           { return std::string (info.param.name); });
 } // namespace

@@ -278,6 +278,20 @@ namespace
     }
 } // namespace
 
+juce::Image renderAppIcon (int size)
+{
+    const auto s = (float) size;
+    auto monogram = makeCanvas (size, size); // its cuts are cleared, so it is drawn apart from the tile
+    monogramWithCuts (monogram, { s * 0.5f, s * 0.5f }, s * 0.33f);
+
+    auto image = makeCanvas (size, size);
+    juce::Graphics g (image);
+    g.setColour (juce::Colour (0xff1e2024));
+    g.fillRoundedRectangle (s * 0.04f, s * 0.04f, s * 0.92f, s * 0.92f, s * 0.18f);
+    g.drawImageAt (monogram, 0, 0);
+    return image;
+}
+
 juce::Image renderChrome (const Resource& resource)
 {
     static const std::map<juce::String, std::function<void (juce::Image&)>> painters {

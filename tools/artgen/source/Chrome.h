@@ -7,4 +7,8 @@
 namespace artgen
 {
 juce::Image renderChrome (const Resource& resource);
+
+/** The Standalone's desktop icon, `size` pixels square: the maker's monogram on a
+    dark rounded tile. Not embedded; the package installs it. */
+juce::Image renderAppIcon (int size);
 } // namespace artgen

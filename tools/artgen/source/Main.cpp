@@ -5,6 +5,7 @@
 // fonts: no clocks, no unseeded randomness, so every run writes the same bytes.
 
 #include "Artwork.h"
+#include "Chrome.h"
 #include "PngWriter.h"
 #include "Typesetter.h"
 
@@ -89,6 +90,13 @@ int main (int argc, char** argv)
                            std::cerr << "halcyon-artgen: failed to write " << file.getFullPathName() << "\n";
                            failed = true;
                        } });
+
+    // The desktop icon of the Standalone, for the package.
+    if (! writePng (artgen::renderAppIcon (256), outFolder.getChildFile ("app-icon.png")))
+    {
+        std::cerr << "halcyon-artgen: failed to write the application icon\n";
+        failed = true;
+    }
 
     return failed ? 1 : 0;
 }
