@@ -4,26 +4,29 @@
 # the close, in many fresh processes. Counts the processes that did not end
 # cleanly (an abort at teardown shows here) and prints the median figures.
 #
-# Usage: scripts/ardour-session.sh [--format vst3|lv2] [--runs N] [--tracks N] [--jobs N]
+# Usage: scripts/ardour-session.sh [--format vst3|lv2] [--runs N] [--tracks N] [--jobs N] [--installed]
 # Installs Ardour and builds the plug-in when needed. Every run gets a private
-# home, so nothing of the user's Ardour or plug-in settings is touched.
+# home, so nothing of the user's Ardour or plug-in settings is touched. With
+# --installed it uses the plug-in the package installed in /usr/lib/vst3 and
+# /usr/lib/lv2, found where Ardour looks by default, and builds nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-format=vst3 runs=30 tracks=50 jobs=2
+format=vst3 runs=30 tracks=50 jobs=2 installed=
 while [ $# -gt 0 ]; do
     case "$1" in
+        --installed) installed=1; shift ;;
         --format) format="$2"; shift 2 ;;
         --runs) runs="$2"; shift 2 ;;
         --tracks) tracks="$2"; shift 2 ;;
         --jobs) jobs="$2"; shift 2 ;;
-        *) echo "usage: scripts/ardour-session.sh [--format vst3|lv2] [--runs N] [--tracks N] [--jobs N]" >&2; exit 2 ;;
+        *) echo "usage: scripts/ardour-session.sh [--format vst3|lv2] [--runs N] [--tracks N] [--jobs N] [--installed]" >&2; exit 2 ;;
     esac
 done
 
 scripts/install-deps.sh ardour
 build_dir="${HALCYON_BUILD_DIR:-build}"
-[ -n "${HALCYON_SKIP_BUILD:-}" ] || scripts/build.sh HalcyonLevelkeeper_VST3 HalcyonLevelkeeper_LV2
+[ -n "${HALCYON_SKIP_BUILD:-}${installed}" ] || scripts/build.sh HalcyonLevelkeeper_VST3 HalcyonLevelkeeper_LV2
 
 name="KX Halcyon 480 Levelkeeper"
 artefacts="$(pwd)/$build_dir/HalcyonLevelkeeper_artefacts/Release"
@@ -34,9 +37,20 @@ trap 'rm -rf "$work"' EXIT
 # LV2 plug-ins on LV2_PATH.
 home="$work/home"
 mkdir -p "$home/.vst3" "$home/.lv2"
-case "$format" in
+lv2_path="$home/.lv2"
+case "$format$installed" in
+    vst31)
+        HOME="$home" LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "/usr/lib/vst3/$name.vst3"
+        type=VST3 id="$name" ;;
+    lv21)
+        lv2_path=/usr/lib/lv2
+        type=LV2 id="https://kaleidobox.audio/plugins/halcyon-480-levelkeeper" ;;
     vst3)
         cp -R "$artefacts/VST3/$name.vst3" "$home/.vst3/"
+        # Ardour takes the scanner's cache only when it is not older than the module, and
+        # the scanner stamps it with the module's time in whole seconds: a copy's time has
+        # a fraction that would make every cache look stale, so whole seconds it gets.
+        find "$home/.vst3" -exec touch -h -d "@$(($(date +%s) - 2))" {} +
         HOME="$home" LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$home/.vst3/$name.vst3"
         type=VST3 id="$name" ;;
     lv2)
@@ -48,14 +62,14 @@ esac
 one_run() {
     local run=$1 log="$work/run-$1.log"
     set +e
-    HOME="$home" LV2_PATH="$home/.lv2" \
+    HOME="$home" LV2_PATH="$lv2_path" \
         SESSION_DIR="$work/session-$run" TRACKS="$tracks" PLUGIN_TYPE="$type" PLUGIN_ID="$id" \
         timeout 600 ardour7-lua scripts/ardour/session.lua > "$log" 2>&1
     echo "$?" > "$work/run-$run.status"
     rm -rf "$work/session-$run"
 }
 export -f one_run
-export work home tracks type id
+export work home lv2_path tracks type id
 
 echo "ardour-session: $runs processes, $tracks $format instances each, $jobs at a time"
 seq 1 "$runs" | xargs -P "$jobs" -I{} bash -c 'one_run {}'
