@@ -27,9 +27,10 @@ struct RunResult
     juce::String output; // standard output and standard error
 };
 
-inline RunResult runTool (const juce::StringArray& arguments)
+/** Runs a program to its end (at most a minute), with its output. */
+inline RunResult runProgram (const juce::String& program, const juce::StringArray& arguments)
 {
-    juce::StringArray command { HALCYON_RENDER_TOOL };
+    juce::StringArray command { program };
     command.addArray (arguments);
 
     juce::ChildProcess process;
@@ -41,6 +42,11 @@ inline RunResult runTool (const juce::StringArray& arguments)
     process.waitForProcessToFinish (60000);
     result.exitCode = (int) process.getExitCode();
     return result;
+}
+
+inline RunResult runTool (const juce::StringArray& arguments)
+{
+    return runProgram (HALCYON_RENDER_TOOL, arguments);
 }
 
 /** The tool running in the background, as a user's shell runs it: its output goes to a

@@ -1,6 +1,7 @@
 // halcyon-snapshot as a user runs it: it draws, and it never touches the user's
 // own settings, whatever it is asked to show.
 
+#include "RenderToolSupport.h"
 #include "TestSupport.h"
 #include "processor/HalcyonC480Processor.h"
 #include "processor/SettingsStore.h"
@@ -11,24 +12,9 @@ namespace
 {
 using namespace halcyon::test;
 
-struct Run
+RunResult runSnapshot (const juce::StringArray& arguments)
 {
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run runSnapshot (const juce::StringArray& arguments)
-{
-    juce::StringArray command { HALCYON_SNAPSHOT_TOOL };
-    command.addArray (arguments);
-    juce::ChildProcess process;
-    Run run;
-    if (! process.start (command))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    run.exitCode = (int) process.getExitCode();
-    return run;
+    return runProgram (HALCYON_SNAPSHOT_TOOL, arguments);
 }
 
 class SnapshotToolTest : public testing::Test
