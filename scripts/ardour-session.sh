@@ -74,13 +74,18 @@ export work home lv2_path tracks type id
 echo "ardour-session: $runs processes, $tracks $format instances each, $jobs at a time"
 seq 1 "$runs" | xargs -P "$jobs" -I{} bash -c 'one_run {}'
 
-failed=0
+failed=0 while_adding=0 while_exporting=0 at_close=0
 for run in $(seq 1 "$runs"); do
+    log="$work/run-$run.log"
     status=$(cat "$work/run-$run.status")
-    if [ "$status" != 0 ] || ! grep -q '^closed in' "$work/run-$run.log"; then
+    if [ "$status" != 0 ] || ! grep -q '^closed in' "$log"; then
         failed=$((failed + 1))
-        echo "run $run ended with status $status:"
-        grep -v 'Ignored format' "$work/run-$run.log" | tail -n 5 | sed 's/^/    /'
+        # The step it died in: the last one the log reports finished.
+        if ! grep -q '^added ' "$log"; then step="while adding the instances"; while_adding=$((while_adding + 1))
+        elif ! grep -q '^exported ' "$log"; then step="while exporting"; while_exporting=$((while_exporting + 1))
+        else step="at the close"; at_close=$((at_close + 1)); fi
+        echo "run $run ended with status $status $step:"
+        grep -v -e 'Ignored format' -e 'checkForUpdates' "$log" | tail -n 5 | sed 's/^/    /'
     fi
 done
 
@@ -89,5 +94,5 @@ add=$(cat "$work"/run-*.log | sed -n 's/^added [0-9]* instances in \([0-9]*\) ms
 export_ms=$(cat "$work"/run-*.log | sed -n 's/^exported 10 s in \([0-9]*\) ms.*/\1/p' | median)
 memory=$(cat "$work"/run-*.log | sed -n 's/.*peak memory \([0-9]*\) MiB$/\1/p' | median)
 close=$(cat "$work"/run-*.log | sed -n 's/^closed in \([0-9]*\) ms$/\1/p' | median)
-echo "ardour-session: $failed of $runs processes failed; median: add $add ms, export $export_ms ms, close $close ms, peak memory $memory MiB"
+echo "ardour-session: $failed of $runs processes failed ($while_adding while adding, $while_exporting while exporting, $at_close at the close); median: add $add ms, export $export_ms ms, close $close ms, peak memory $memory MiB"
 [ "$failed" = 0 ]

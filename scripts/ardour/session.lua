@@ -2,6 +2,9 @@
 -- each, a 10 s export, then close. Prints one line per step with its figures.
 -- Environment: SESSION_DIR, TRACKS, PLUGIN_TYPE ("VST3" or "LV2"), PLUGIN_ID.
 
+-- Unbuffered, so that the last step a crashed process reached is in its log.
+io.stdout:setvbuf ("no")
+
 local function ms (from, to) return (to - from) / 1000 end
 
 local function peakMemoryMiB ()
