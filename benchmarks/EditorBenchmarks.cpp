@@ -5,7 +5,7 @@
 
 #include "XDisplay.h"
 #include "editor/HalcyonAudioProcessorEditor.h"
-#include "editor/artwork/PictureCache.h"
+#include "common/artwork/PictureCache.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <benchmark/benchmark.h>

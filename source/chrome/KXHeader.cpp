@@ -1,7 +1,7 @@
 #include "chrome/KXHeader.h"
 
-#include "chrome/KXFonts.h"
-#include "editor/EditorArtwork.h"
+#include "common/KXFonts.h"
+#include "common/artwork/EditorArtwork.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <BinaryData.h>
@@ -29,9 +29,10 @@ KXAdvancedButton::KXAdvancedButton()
 }
 
 //==============================================================================
-KXHeader::KXHeader (HalcyonC480Processor& p)
+KXHeader::KXHeader (HalcyonC480Processor& p, std::unique_ptr<juce::Component> presetBar, double barWidthOverHeight)
     : font (juce::Font (KXFonts::interMedium()).withExtraKerningFactor (kerning))
     , updateIcon (HALCYON_ARTWORK (KXHeaderUpdateNotification_png))
+    , presetBarWidthOverHeight (barWidthOverHeight)
     , processor (p)
 {
     // Without a parent this is the process-wide default look-and-feel, which
@@ -80,7 +81,7 @@ KXHeader::KXHeader (HalcyonC480Processor& p)
     updateButton = std::make_unique<KXPictureButton> (updateIcon, Artwork(), KXPictureButton::Opacities { 0.8f, 0.8f, 0.8f });
     addChildComponent (*updateButton);
 
-    presetPanel = std::make_unique<KXPresetPanel> (processor.getPresetManager());
+    presetPanel = std::move (presetBar);
     addAndMakeVisible (*presetPanel);
 
     updateStatus.referTo (processor.updateNoticeValue);
@@ -111,7 +112,7 @@ void KXHeader::resized()
     const auto t = getHeight() / 3;
     auto area = getLocalBounds().reduced (t, t / 2);
 
-    const auto panelWidth = (int) (presetPanel->getWidthOverHeight() * area.getHeight());
+    const auto panelWidth = (int) (presetBarWidthOverHeight * area.getHeight());
     presetPanel->setBounds (juce::Rectangle<int> (panelWidth, area.getHeight()).withCentre (area.getCentre()));
 
     const auto logoWidth = (int) (logo->getWidthOverHeight() * area.getHeight() + 4);

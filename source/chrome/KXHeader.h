@@ -2,7 +2,6 @@
 
 #include "chrome/KXFadingButton.h"
 #include "chrome/KXPicture.h"
-#include "editor/presets/KXPresetPanel.h"
 
 #include <optional>
 #include <utility>
@@ -45,12 +44,15 @@ private:
 };
 
 /** The bar across the top: logo, update notice, preset bar and the skin switch.
-    Creating it styles the default look-and-feel's popup menus and typeface. */
+    Creating it styles the default look-and-feel's popup menus and typeface.
+
+    The preset bar is handed in by whoever builds the editor, with its width over
+    height; the header owns it and centres it. */
 class KXHeader : public juce::Component
     , private juce::Value::Listener
 {
 public:
-    explicit KXHeader (HalcyonC480Processor& processor);
+    KXHeader (HalcyonC480Processor& processor, std::unique_ptr<juce::Component> presetBar, double presetBarWidthOverHeight);
     ~KXHeader() override;
 
     void paint (juce::Graphics&) override;
@@ -61,7 +63,7 @@ public:
 
     KXLogo& getLogo() noexcept { return *logo; }
     KXAdvancedButton& getSkinSwitch() noexcept { return *advancedButton; }
-    KXPresetPanel& getPresetPanel() noexcept { return *presetPanel; }
+    juce::Component& getPresetBar() noexcept { return *presetPanel; }
     juce::ImageButton& getUpdateButton() noexcept { return *updateButton; }
 
     /** Where the switch's two labels and its body are painted, for the current bounds. */
@@ -79,7 +81,8 @@ private:
     Artwork updateIcon;
     std::unique_ptr<KXLogo> logo;
     std::unique_ptr<KXAdvancedButton> advancedButton;
-    std::unique_ptr<KXPresetPanel> presetPanel;
+    std::unique_ptr<juce::Component> presetPanel;
+    double presetBarWidthOverHeight;
     std::unique_ptr<KXPictureButton> updateButton;
     HalcyonC480Processor& processor;
 

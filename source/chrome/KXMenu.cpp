@@ -1,7 +1,7 @@
 #include "chrome/KXMenu.h"
 
-#include "chrome/KXFonts.h"
-#include "editor/EditorArtwork.h"
+#include "common/KXFonts.h"
+#include "common/artwork/EditorArtwork.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <BinaryData.h>

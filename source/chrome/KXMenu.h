@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chrome/GlobalMouseListener.h"
-#include "editor/artwork/Artwork.h"
+#include "common/artwork/Artwork.h"
 
 class HalcyonC480Processor;
 

@@ -1,6 +1,6 @@
 #include "chrome/KXPicture.h"
 
-#include "editor/EditorArtwork.h"
+#include "common/artwork/EditorArtwork.h"
 
 KXPicture::KXPicture (const Artwork& p)
     : picture (p)

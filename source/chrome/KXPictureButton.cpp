@@ -1,6 +1,6 @@
 #include "chrome/KXPictureButton.h"
 
-#include "editor/EditorArtwork.h"
+#include "common/artwork/EditorArtwork.h"
 
 KXPictureButton::KXPictureButton (const Artwork& normal, const Artwork& down, Opacities o)
     : juce::ImageButton (juce::String())

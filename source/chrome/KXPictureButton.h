@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/artwork/Artwork.h"
+#include "common/artwork/Artwork.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -18,7 +18,8 @@ inline constexpr float eps = 1.1920929e-7f;
 inline constexpr float tiny = 1.1754944e-38f;
 
 //==============================================================================
-/** Mended fault: a non-finite input sample (NaN, +inf, -inf) enters the module as silence.
+/** A non-finite input sample (NaN, +inf, -inf) enters the module as silence, so that one
+    bad sample cannot poison every recursion of the chain for good.
     Every finite value, including -0 and subnormals, passes bit for bit. A bit test rather than
     std::isfinite so that it holds under any floating-point compiler flags. */
 inline float sanitiseInput (float x) noexcept
@@ -51,7 +52,7 @@ V clampTo (V v, float lo, float hi) noexcept
 }
 
 //==============================================================================
-/** 1. Parameter smoother: y = pole * y' + target, target already scaled by the input weight. */
+/** Parameter smoother: y = pole * y' + target, target already scaled by the input weight. */
 struct ParamSmoother
 {
     float y = 0.0f;
@@ -63,7 +64,7 @@ struct ParamSmoother
     }
 };
 
-/** 2. Switching one-pole: coef = rise if x > y' (strictly), else fall; y = x(1-coef) + y' coef.
+/** Switching one-pole: coef = rise if x > y' (strictly), else fall; y = x(1-coef) + y' coef.
     V is the lane type (float, or ChannelPair for two channels at once). */
 template <typename V>
 struct SwitchingOnePoleOf
@@ -80,7 +81,7 @@ struct SwitchingOnePoleOf
 
 using SwitchingOnePole = SwitchingOnePoleOf<float>;
 
-/** 3. Peak holder with a hold length in samples (a float), on ints or floats. The timer counts
+/** Peak holder with a hold length in samples (a float), on ints or floats. The timer counts
     whole samples (at most the hold length plus one), so it is exact in float lanes too. */
 template <typename T, typename Timer = int>
 struct PeakHolder
@@ -98,7 +99,7 @@ struct PeakHolder
 };
 
 //==============================================================================
-/** 4. Breakpoint interpolation. The caller finds the segment index with the explicit interval
+/** Breakpoint interpolation. The caller finds the segment index with the explicit interval
     tests of its table; values beyond the ends extrapolate along the end segments. */
 struct Breakpoint
 {
@@ -141,7 +142,7 @@ inline float releaseTimeFor (float release) noexcept
     return interpolate (releaseTable, i, release);
 }
 
-/** 5. Level map of INPUT and OUTPUT: value = knob dB + 40 (smoothed); g = 10^(value/20); the
+/** Level map of INPUT and OUTPUT: value = knob dB + 40 (smoothed); g = 10^(value/20); the
     identity from g = 0.56234133 upward, fading linearly to 0 at g = 0.31988952. */
 inline float levelMap (float value) noexcept
 {
@@ -149,7 +150,7 @@ inline float levelMap (float value) noexcept
     return interpolate (levelTable, g >= 0.56234133f ? 1 : 0, g);
 }
 
-/** 6. Gain curve G(e; s): 1 up to the 0.01 threshold, then (e - s(e - 0.01)) / (e + 0.0001);
+/** Gain curve G(e; s): 1 up to the 0.01 threshold, then (e - s(e - 0.01)) / (e + 0.0001);
     per lane for V = ChannelPair. */
 template <typename V>
 V gainCurve (V e, float s) noexcept
@@ -195,7 +196,7 @@ struct BellCoefs
     }
 };
 
-/** 7. State-variable section (trapezoidal integration) with its two output forms. */
+/** State-variable section (trapezoidal integration) with its two output forms. */
 template <typename V>
 struct SvfSectionOf
 {
@@ -238,7 +239,7 @@ struct SvfSectionOf
 using SvfSection = SvfSectionOf<float>;
 
 //==============================================================================
-/** 8. A chain of N first-order DC blockers y = gain (pole y' + x - x'), each stage fed by the
+/** A chain of N first-order DC blockers y = gain (pole y' + x - x'), each stage fed by the
     previous one. State: the chain's input history and the N stage outputs. */
 template <std::size_t N, typename V = float>
 struct DcBlockerChain

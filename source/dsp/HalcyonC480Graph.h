@@ -7,7 +7,7 @@
 
 /** The processing graph the processor owns: remembers the channel configuration,
     feeds both sides of the stereo module from a mono input when the output is wider, and
-    forwards the seventeen setters and four getters to the module host. */
+    forwards the control setters and meter getters to the module host. */
 template <typename SampleType>
 class HalcyonC480Graph
 {

@@ -2,7 +2,7 @@
 
 #include "dsp/CompressorModule.h"
 
-/** The mono compressor module: one channel's chain, driven by 22 controls, writing
+/** The mono compressor module: one channel's chain, driven by the common controls, writing
     three output cells. Owns all its data by value; compute is real-time safe. */
 class dsp408M : public halcyon::dsp::CompressorModule<dsp408M>
 {

@@ -22,7 +22,7 @@ public:
     static constexpr int numChannels = 2;
 
 private:
-    /** Index of the link smoother after the 15 common ones. */
+    /** Index of the link smoother, after the common ones. */
     static constexpr std::size_t smLink = halcyon::dsp::numCommonSmoothers;
     static constexpr std::size_t numSmoothers = smLink + 1;
 

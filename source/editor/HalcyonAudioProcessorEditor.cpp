@@ -77,3 +77,10 @@ void HalcyonAudioProcessorEditor::resized()
     mainPanel.setBounds (0, 0, HalcyonComponent::width, HalcyonComponent::height);
     mainPanel.setDeviceScale ((double) juce::Component::getApproximateScaleFactorForComponent (&mainPanel));
 }
+
+// The processor's editor factory is defined beside the editor, so that the processor
+// itself never includes the floor above it.
+juce::AudioProcessorEditor* HalcyonC480Processor::createEditor()
+{
+    return new HalcyonAudioProcessorEditor (*this);
+}

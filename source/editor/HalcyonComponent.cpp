@@ -1,7 +1,7 @@
 #include "editor/HalcyonComponent.h"
 
-#include "chrome/KXPlatform.h"
-#include "editor/EditorArtwork.h"
+#include "common/KXPlatform.h"
+#include "common/artwork/EditorArtwork.h"
 #include "processor/HalcyonC480Processor.h"
 
 namespace
@@ -15,12 +15,20 @@ bool updateNoticeArmed (juce::ApplicationProperties& properties)
     auto* settings = properties.getCommonSettings (true);
     return settings != nullptr && settings->getBoolValue (KXUpdateManager::settingsKey, false);
 }
+
+/** The header with the preset bar it centres; the chrome knows the bar only as a component. */
+KXHeader makeHeader (HalcyonC480Processor& processor)
+{
+    auto presetBar = std::make_unique<KXPresetPanel> (processor.getPresetManager());
+    const auto widthOverHeight = presetBar->getWidthOverHeight();
+    return KXHeader (processor, std::move (presetBar), widthOverHeight);
+}
 } // namespace
 
 HalcyonComponent::HalcyonComponent (HalcyonC480Processor& p)
     : processor (p)
     , footer (p)
-    , header (p)
+    , header (makeHeader (p))
     , editorArea (p, *this)
     , modeParameter (*p.getParameters()[modeParameterIndex])
 {
@@ -69,6 +77,11 @@ HalcyonComponent::HalcyonComponent (HalcyonC480Processor& p)
     modeParameter.addListener (this);
     PictureCache::getInstance().addChangeListener (this);
     setSize (1, 1);
+}
+
+KXPresetPanel& HalcyonComponent::getPresetPanel() noexcept
+{
+    return static_cast<KXPresetPanel&> (header.getPresetBar());
 }
 
 HalcyonComponent::~HalcyonComponent()

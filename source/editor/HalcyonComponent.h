@@ -4,8 +4,9 @@
 #include "chrome/KXMenu.h"
 #include "chrome/KXModal.h"
 #include "editor/HalcyonEditor.h"
-#include "editor/artwork/PictureCache.h"
-#include "update/KXUpdateModal.h"
+#include "editor/presets/KXPresetPanel.h"
+#include "common/artwork/PictureCache.h"
+#include "chrome/KXUpdateModal.h"
 
 class HalcyonC480Processor;
 
@@ -54,6 +55,7 @@ public:
 
     KXFooter& getFooter() noexcept { return footer; }
     KXHeader& getHeader() noexcept { return header; }
+    KXPresetPanel& getPresetPanel() noexcept;
     HalcyonEditor& getFrontPanel() noexcept { return editorArea; }
     KXMenu& getMenu() noexcept { return *menu; }
     KXAboutModal& getAboutDialog() noexcept { return *aboutDialog; }

@@ -1,6 +1,6 @@
 #include "editor/HalcyonEditor.h"
 
-#include "editor/EditorArtwork.h"
+#include "common/artwork/EditorArtwork.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <BinaryData.h>

@@ -1,6 +1,6 @@
 #include "presets/KXPresetFile.h"
 
-#include "processor/TextChecks.h"
+#include "common/TextChecks.h"
 
 #include <random>
 
@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <string_view>
 #include <unistd.h>
 #endif
 
@@ -170,3 +171,29 @@ bool write (const juce::XmlElement& xml, const juce::File& file)
 #endif
 }
 } // namespace KXPresetFile
+
+bool KXPresetFile::namesPreset (const juce::File& file, const juce::String& name)
+{
+    // Names that XML would escape are left to the full check.
+    if (name.containsAnyOf ("&<>\"'"))
+        return false;
+
+    char head[1024];
+    const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        return false;
+    struct stat status {};
+    const auto read = ::fstat (descriptor, &status) == 0 && S_ISREG (status.st_mode) ? ::read (descriptor, head, sizeof (head)) : -1;
+    ::close (descriptor);
+    if (read <= 0)
+        return false;
+
+    const std::string_view text (head, (size_t) read);
+    const auto root = text.find ("<Parameters ");
+    const auto rootEnd = text.find ('>', root);
+    if (root == std::string_view::npos || rootEnd == std::string_view::npos)
+        return false;
+
+    const auto attribute = " presetName=\"" + name.toStdString() + "\"";
+    return text.substr (root, rootEnd - root).find (attribute) != std::string_view::npos;
+}

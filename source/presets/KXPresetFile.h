@@ -12,6 +12,10 @@ inline constexpr const char* rootTag = "Parameters";
 /** Parses a preset file; nullptr unless it is well-formed XML with the preset root. */
 std::unique_ptr<juce::XmlElement> readXml (const juce::File& file);
 
+/** Whether the start of a preset file already names the preset `name` in its root element,
+    read in one go without parsing the document. False whenever it cannot tell. */
+bool namesPreset (const juce::File& file, const juce::String& name);
+
 /** The preset file as a parameter tree; an invalid tree unless readXml succeeds. A value
     that is not a finite number ("nan", "inf") is dropped, so its parameter takes its default. */
 juce::ValueTree read (const juce::File& file);

@@ -1,20 +1,12 @@
 #include "presets/KXPresetManager.h"
 
-#include "chrome/KXPlatform.h"
+#include "common/KXPlatform.h"
+#include "common/TextChecks.h"
 #include "presets/KXPresetFile.h"
-#include "processor/TextChecks.h"
-
-#include <fcntl.h>
-#include <optional>
-#include <set>
-#include <sys/stat.h>
-#include <filesystem>
-#include <string_view>
-#include <unistd.h>
+#include "presets/PresetPaths.h"
 
 namespace
 {
-const juce::String factoryPathStart { "$FACTORY" };
 const juce::Identifier valueProperty { "value" };
 
 /** Equal within a relative float epsilon, or closer than the smallest normal float. */
@@ -24,86 +16,6 @@ bool valuesMatch (float a, float b)
 
     return difference <= std::numeric_limits<float>::min()
            || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
-}
-
-/** A file for a path string; no file for an empty or relative path, which names no user preset. */
-juce::File fileForPath (const juce::String& path)
-{
-    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-}
-
-struct FolderEntry
-{
-    juce::File file;
-    bool isFolder, isRegularFile;
-};
-
-/** A folder's entries in file order, each with what it is (links followed): a folder, a
-    regular file of a preset's size, or something else (a FIFO, a device, a dangling link,
-    a huge file), which no preset is.
-    At most `budget` entries are read, and each one read counts against it. */
-std::vector<FolderEntry> listFolder (const juce::File& folder, int& budget)
-{
-    std::vector<FolderEntry> entries;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error), end; ! error && it != end && budget > 0; it.increment (error), --budget)
-    {
-        std::error_code typeError;
-        const auto status = it->status (typeError);
-        // A file larger than any preset can be is none either.
-        std::error_code sizeError;
-        const auto isRegular = ! typeError && std::filesystem::is_regular_file (status);
-        const auto fits = isRegular && it->file_size (sizeError) <= halcyon::mostFileBytes && ! sizeError;
-        entries.push_back ({ juce::File (juce::String (it->path().string())),
-                             ! typeError && std::filesystem::is_directory (status),
-                             fits });
-    }
-
-    std::sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b)
-               { return a.file < b.file; });
-    return entries;
-}
-
-/** A folder's identity, links followed; nothing when it cannot be read. */
-std::optional<std::pair<dev_t, ino_t>> folderIdentity (const juce::File& folder)
-{
-    struct stat status {};
-    if (::stat (folder.getFullPathName().toRawUTF8(), &status) != 0 || ! S_ISDIR (status.st_mode))
-        return std::nullopt;
-    return std::make_pair (status.st_dev, status.st_ino);
-}
-
-/** Whether the start of a preset file already names the preset `name` in its root element,
-    read in one go without parsing the document. False whenever it cannot tell. */
-bool namesPreset (const juce::File& file, const juce::String& name)
-{
-    // Names that XML would escape are left to the full check.
-    if (name.containsAnyOf ("&<>\"'"))
-        return false;
-
-    char head[1024];
-    const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0)
-        return false;
-    struct stat status {};
-    const auto read = ::fstat (descriptor, &status) == 0 && S_ISREG (status.st_mode) ? ::read (descriptor, head, sizeof (head)) : -1;
-    ::close (descriptor);
-    if (read <= 0)
-        return false;
-
-    const std::string_view text (head, (size_t) read);
-    const auto root = text.find ("<Parameters ");
-    const auto rootEnd = text.find ('>', root);
-    if (root == std::string_view::npos || rootEnd == std::string_view::npos)
-        return false;
-
-    const auto attribute = " presetName=\"" + name.toStdString() + "\"";
-    return text.substr (root, rootEnd - root).find (attribute) != std::string_view::npos;
-}
-
-juce::String quoted (const juce::String& path)
-{
-    return "\"" + path + "\"";
 }
 } // namespace
 
@@ -121,7 +33,7 @@ KXPresetManager::KXPresetManager (juce::AudioProcessorValueTreeState& tree,
 {
     if (! userPresetFolder.exists() && userPresetFolder.createDirectory().failed())
         report ("Unable to create preset directory",
-                "Unable to create preset directory in the following location: " + quoted (userPresetFolder.getFullPathName())
+                "Unable to create preset directory in the following location: " + PresetPaths::quoted (userPresetFolder.getFullPathName())
                     + " - please make sure the specified location is valid.");
 
     refreshPresets (userPresetFolder, presetMenu, 0);
@@ -154,84 +66,9 @@ void KXPresetManager::report (const juce::String& title, const juce::String& mes
 }
 
 //==============================================================================
-/** What one listing of the user tree has seen: every real folder is listed once, however
-    many links lead to it, and the walk stops at a depth and a number of entries that no
-    preset collection reaches. */
-struct KXPresetManager::FolderWalk
-{
-    std::set<std::pair<dev_t, ino_t>> visited;
-    int entriesLeft = maxFolderEntries;
-};
-
-int KXPresetManager::refreshPresets (const juce::File& folder, juce::PopupMenu& menu, int nextIndex)
-{
-    FolderWalk walk;
-    if (const auto identity = folderIdentity (folder))
-        walk.visited.insert (*identity);
-    return refreshFolder (folder, menu, nextIndex, walk, 0);
-}
-
-int KXPresetManager::refreshFolder (const juce::File& folder, juce::PopupMenu& menu, int nextIndex, FolderWalk& walk, int depth)
-{
-    auto counter = nextIndex;
-
-    if (nextIndex == 0)
-    {
-        presetMenu.clear();
-        userPresetFiles.clear();
-        menu.clear();
-        counter = 1;
-    }
-
-    for (const auto& entry : listFolder (folder, walk.entriesLeft))
-    {
-        const auto& child = entry.file;
-        if (entry.isFolder)
-        {
-            const auto identity = folderIdentity (child);
-            if (depth + 1 > maxFolderDepth || ! identity.has_value() || ! walk.visited.insert (*identity).second)
-                continue;
-
-            juce::PopupMenu subMenu;
-            counter = refreshFolder (child, subMenu, counter, walk, depth + 1);
-            menu.addSubMenu (child.getFileName(), subMenu, true);
-        }
-        else if (entry.isRegularFile && child.getFileExtension() == extension)
-        {
-            syncPresetName (child);
-            userPresetFiles.add (child);
-            menu.addItem (counter + factoryPresets.getNumFactoryPresets(), child.getFileNameWithoutExtension(), true, false);
-            ++counter;
-        }
-    }
-
-    return counter;
-}
-
-juce::PopupMenu KXPresetManager::getPresetPopup()
-{
-    refreshPresets (userPresetFolder, presetMenu, 0);
-    return presetMenu;
-}
-
-juce::Array<juce::File> KXPresetManager::getAvailablePresets()
-{
-    return userPresetFiles;
-}
-
-juce::Array<juce::File> KXPresetManager::getAllPresetFiles() const
-{
-    // Listed as the menu lists them, so that links and odd entries are treated alike.
-    KXPresetManager lister (*this);
-    juce::PopupMenu menu;
-    lister.refreshPresets (userPresetFolder, menu, 0);
-    return lister.userPresetFiles;
-}
-
-//==============================================================================
 void KXPresetManager::loadPreset (const juce::File& file)
 {
-    const auto path = quoted (file.getFullPathName());
+    const auto path = PresetPaths::quoted (file.getFullPathName());
 
     if (! file.existsAsFile() && ! file.exists())
     {
@@ -304,7 +141,7 @@ void KXPresetManager::savePreset()
     if (isFactory (path))
         return;
 
-    const auto file = fileForPath (path);
+    const auto file = PresetPaths::fileFor (path);
 
     if (! file.existsAsFile())
         return;
@@ -332,7 +169,7 @@ bool KXPresetManager::writePreset (const juce::File& file)
 void KXPresetManager::reportSaveFailure (const juce::File& file)
 {
     report ("Unable to save preset",
-            "Unable to save the following preset: " + quoted (file.getFullPathName()) + " - please make sure the specified location is valid.");
+            "Unable to save the following preset: " + PresetPaths::quoted (file.getFullPathName()) + " - please make sure the specified location is valid.");
 }
 
 bool KXPresetManager::deletePreset (const juce::File& file)
@@ -346,7 +183,7 @@ juce::ValueTree KXPresetManager::readStoredPreset (const juce::String& path)
     if (isFactory (path))
         return factoryPresets.getFactoryPreset (factoryPresets.getFactoryIndex (path));
 
-    const auto file = fileForPath (path);
+    const auto file = PresetPaths::fileFor (path);
     return file.existsAsFile() ? KXPresetFile::read (file) : juce::ValueTree();
 }
 
@@ -393,7 +230,7 @@ void KXPresetManager::stepPreset (int direction)
 
     if (path.isNotEmpty())
     {
-        const auto userIndex = userPresetFiles.indexOf (fileForPath (path));
+        const auto userIndex = userPresetFiles.indexOf (PresetPaths::fileFor (path));
         const auto position = isFactory (path) ? factoryPresets.getFactoryIndex (path)
                               : userIndex >= 0 ? numFactory + userIndex
                                                : -1;
@@ -413,7 +250,7 @@ void KXPresetManager::stepPreset (int direction)
 //==============================================================================
 juce::File KXPresetManager::getCurrentPreset() const
 {
-    return fileForPath (currentPresetPath.toString()); // a factory path names no file
+    return PresetPaths::fileFor (currentPresetPath.toString()); // a factory path names no file
 }
 
 juce::String KXPresetManager::getCurrentPresetName()
@@ -424,33 +261,14 @@ juce::String KXPresetManager::getCurrentPresetName()
 
 bool KXPresetManager::isFactory()
 {
-    return currentPresetPath.toString().startsWith (factoryPathStart);
+    return currentPresetPath.toString().startsWith (PresetPaths::factoryStart);
 }
 
 bool KXPresetManager::isFactory (const juce::String& path)
 {
-    return factoryPresets.isFactoryLoaded (path) && path.startsWith (factoryPathStart);
+    return factoryPresets.isFactoryLoaded (path) && path.startsWith (PresetPaths::factoryStart);
 }
 
-void KXPresetManager::syncPresetName (juce::File file)
-{
-    // The usual case, a file that already carries its name, costs one short read.
-    if (namesPreset (file, file.getFileNameWithoutExtension()))
-        return;
-
-    auto xml = KXPresetFile::readXml (file);
-
-    if (xml == nullptr)
-        return;
-
-    const auto name = file.getFileNameWithoutExtension();
-
-    if (xml->getStringAttribute (presetNameProperty) == name)
-        return;
-
-    xml->setAttribute (presetNameProperty, name);
-    KXPresetFile::write (*xml, file);
-}
 
 void KXPresetManager::addValueListener (juce::Value::Listener& listener)
 {
@@ -475,132 +293,4 @@ void KXPresetManager::removeValueTreeListener (juce::ValueTree::Listener& listen
 void KXPresetManager::valueTreeRedirected (juce::ValueTree& tree)
 {
     currentPresetName.referTo (tree.getPropertyAsValue (presetNameProperty, nullptr));
-}
-
-//==============================================================================
-int KXPresetManager::FavouritePresetsSorter::compareElements (juce::String first, juce::String second)
-{
-    const auto folder = juce::File::getCurrentWorkingDirectory();
-    const auto firstFile = folder.getChildFile (first);
-    const auto secondFile = folder.getChildFile (second);
-
-    if (const auto byName = firstFile.getFileNameWithoutExtension().compareNatural (secondFile.getFileNameWithoutExtension(), false); byName != 0)
-        return byName;
-
-    return firstFile.getFullPathName().compare (secondFile.getFullPathName());
-}
-
-juce::File KXPresetManager::getFavouritesFile() const
-{
-    return dataFolder.getChildFile ("FavouritePresets.kx");
-}
-
-void KXPresetManager::loadFavouritePresets()
-{
-    const auto file = getFavouritesFile();
-
-    if (! file.existsAsFile())
-        return;
-
-    favouritePresets.clear();
-    const auto text = halcyon::readValidText (file);
-    const auto parsed = halcyon::jsonNestsDeeperThan (text, halcyon::deepestNesting) ? juce::var() : juce::JSON::parse (text);
-
-    if (! parsed.isArray())
-        return;
-
-    FavouritePresetsSorter sorter;
-    auto anyDropped = false;
-
-    for (const auto& element : *parsed.getArray())
-    {
-        if (! element.isString())
-            continue;
-
-        const auto entry = element.toString();
-
-        if (isFactory (entry) || userPresetFolder.getChildFile (entry).existsAsFile())
-            favouritePresets.strings.addSorted (sorter, entry);
-        else
-            anyDropped = true;
-    }
-
-    if (anyDropped)
-        saveFavouritePresets();
-}
-
-void KXPresetManager::saveFavouritePresets()
-{
-    const auto file = getFavouritesFile();
-
-    if (! file.exists())
-        file.create();
-
-    file.replaceWithText (juce::JSON::toString (juce::var (favouritePresets), false, 15), false, false, "\r\n");
-}
-
-juce::StringArray KXPresetManager::getFavouritePresets()
-{
-    loadFavouritePresets();
-    return favouritePresets;
-}
-
-juce::String KXPresetManager::getCurrentFavouriteEntry()
-{
-    const auto path = currentPresetPath.toString();
-    return isFactory (path) ? path : fileForPath (path).getFullPathName();
-}
-
-void KXPresetManager::addFavourite()
-{
-    const auto entry = getCurrentFavouriteEntry();
-
-    if (entry.isEmpty())
-        return;
-
-    favouritePresets.add (entry);
-    saveFavouritePresets();
-}
-
-void KXPresetManager::removeFavourite()
-{
-    const auto index = favouritePresets.indexOf (getCurrentFavouriteEntry());
-
-    if (index >= 0)
-        favouritePresets.remove (index);
-
-    saveFavouritePresets();
-}
-
-bool KXPresetManager::isFavouritePreset()
-{
-    const auto entry = getCurrentFavouriteEntry();
-    return entry.isNotEmpty() && favouritePresets.contains (entry);
-}
-
-void KXPresetManager::loadNextFavourite()
-{
-    stepFavourite (1);
-}
-
-void KXPresetManager::loadPrevFavourite()
-{
-    stepFavourite (-1);
-}
-
-void KXPresetManager::stepFavourite (int direction)
-{
-    const auto entry = getCurrentFavouriteEntry();
-    const auto index = entry.isEmpty() ? -1 : favouritePresets.indexOf (entry);
-
-    if (index < 0)
-        return;
-
-    const auto size = favouritePresets.size();
-    const auto target = favouritePresets[(index + direction + size) % size];
-
-    if (isFactory (target))
-        loadFactoryPreset (factoryPresets.getFactoryIndex (target));
-    else
-        loadPreset (userPresetFolder.getChildFile (target));
 }

@@ -17,6 +17,8 @@
     Message thread only. A copy shares the parameter tree and the two values as they
     are bound at the moment of copying, and does not listen to the tree.
 */
+class PresetFolderWalk;
+
 class KXPresetManager : public juce::ValueTree::Listener
 {
 public:
@@ -112,8 +114,7 @@ public:
     void loadPrevFavourite();
 
 private:
-    struct FolderWalk;
-    int refreshFolder (const juce::File& folder, juce::PopupMenu& menu, int nextIndex, FolderWalk& walk, int depth);
+    int refreshFolder (const juce::File& folder, juce::PopupMenu& menu, int nextIndex, PresetFolderWalk& walk, int depth);
     /** Writes the current settings; false (and the failure reported) when it cannot. */
     bool writePreset (const juce::File& file);
     juce::ValueTree readStoredPreset (const juce::String& path);

@@ -1,9 +1,8 @@
 #include "processor/HalcyonC480Processor.h"
 
-#include "editor/HalcyonAudioProcessorEditor.h"
 #include "presets/KXPresetFile.h"
-#include "processor/SettingsStore.h"
-#include "processor/TextChecks.h"
+#include "common/SettingsStore.h"
+#include "common/TextChecks.h"
 
 namespace
 {
@@ -95,11 +94,6 @@ juce::String HalcyonC480Processor::updateDocumentAddress()
     if (const auto* address = std::getenv ("HALCYON_UPDATE_URL"))
         return juce::String::fromUTF8 (address);
     return HALCYON_UPDATE_URL;
-}
-
-juce::AudioProcessorEditor* HalcyonC480Processor::createEditor()
-{
-    return new HalcyonAudioProcessorEditor (*this);
 }
 
 bool HalcyonC480Processor::isBusesLayoutSupported (const BusesLayout& layout) const

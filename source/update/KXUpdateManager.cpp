@@ -1,6 +1,6 @@
 #include "update/KXUpdateManager.h"
 
-#include "processor/TextChecks.h"
+#include "common/TextChecks.h"
 #include "update/HttpGet.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 
 #include "EditorTestSupport.h"
 #include "TestSupport.h"
-#include "chrome/KXPlatform.h"
+#include "common/KXPlatform.h"
 #include "editor/HalcyonAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ protected:
 TEST_F (ChromeTest, HeaderFooterAndDialogsSitWhereTheDesignPutsThem)
 {
     auto& header = panel().getHeader();
-    EXPECT_EQ (header.getPresetPanel().getBounds(), juce::Rectangle<int> (1227, 13, 547, 54));
+    EXPECT_EQ (header.getPresetBar().getBounds(), juce::Rectangle<int> (1227, 13, 547, 54));
     EXPECT_EQ (header.getLogo().getBounds(), juce::Rectangle<int> (26, 15, 236, 58));
     EXPECT_EQ (header.getSkinSwitch().getBounds(), juce::Rectangle<int> (2396, 13, 578, 54));
     EXPECT_FALSE (header.getUpdateButton().isVisible());

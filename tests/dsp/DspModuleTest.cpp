@@ -295,7 +295,7 @@ TEST (DspMono, ComputeInPlace)
 }
 
 //==============================================================================
-// The mended fault: a non-finite input sample enters the module as silence.
+// A non-finite input sample enters the module as silence and leaves no trace behind.
 
 struct PoisonCase
 {

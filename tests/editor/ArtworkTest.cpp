@@ -4,10 +4,10 @@
 
 #include "EditorTestSupport.h"
 #include "TestSupport.h"
-#include "editor/EditorArtwork.h"
+#include "common/artwork/EditorArtwork.h"
 #include "editor/HalcyonAudioProcessorEditor.h"
-#include "editor/artwork/EmbeddedPng.h"
-#include "editor/artwork/PictureCache.h"
+#include "common/artwork/EmbeddedPng.h"
+#include "common/artwork/PictureCache.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "EditorTestSupport.h"
 #include "TestSupport.h"
-#include "chrome/KXPlatform.h"
+#include "common/KXPlatform.h"
 #include "editor/presets/KXPresetPanel.h"
 
 #include <gtest/gtest.h>

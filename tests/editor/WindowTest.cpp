@@ -158,7 +158,7 @@ TEST_F (WindowTest, ThePresetMenuIsReadableAndAsWideAsThePresetBarAtEverySize)
         window.setVisible (true);
         pumpMessages (50);
 
-        auto& bar = window.getMainPanel().getHeader().getPresetPanel();
+        auto& bar = window.getMainPanel().getPresetPanel();
         auto& label = bar.presetLabel;
         // The tests share one X display: a window of another test taking the focus makes
         // JUCE dismiss a menu at once, so a menu that never appears is asked for again.

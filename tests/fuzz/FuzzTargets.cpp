@@ -4,8 +4,8 @@
 #include "SineBlock.h"
 #include "editor/HalcyonAudioProcessorEditor.h"
 #include "processor/HalcyonC480Processor.h"
-#include "processor/SettingsStore.h"
-#include "processor/TextChecks.h"
+#include "common/SettingsStore.h"
+#include "common/TextChecks.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "PresetTestSupport.h"
 #include "presets/KXPresetFile.h"
-#include "processor/TextChecks.h"
+#include "common/TextChecks.h"
 
 #include <sys/stat.h>
 #include <thread>

@@ -1,6 +1,6 @@
 // What outside text must be before JUCE's parsers may see it.
 
-#include "processor/TextChecks.h"
+#include "common/TextChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "RenderToolSupport.h"
 #include "TestSupport.h"
 #include "processor/HalcyonC480Processor.h"
-#include "processor/SettingsStore.h"
+#include "common/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "LocalHttpServer.h"
 #include "TestSupport.h"
 #include "processor/HalcyonC480Processor.h"
-#include "processor/SettingsStore.h"
+#include "common/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Batch.h"
 
 #include "StopSignals.h"
-#include "processor/TextChecks.h"
+#include "common/TextChecks.h"
 
 #include <algorithm>
 #include <dirent.h>

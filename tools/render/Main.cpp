@@ -2,7 +2,7 @@
 
 #include "RenderReport.h"
 #include "StopSignals.h"
-#include "processor/TextChecks.h"
+#include "common/TextChecks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

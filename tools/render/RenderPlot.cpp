@@ -1,7 +1,7 @@
 #include "RenderPlot.h"
 
 #include "Renderer.h"
-#include "chrome/KXFonts.h"
+#include "common/KXFonts.h"
 
 #include <mutex>
 #include <random>

@@ -8,7 +8,7 @@
 #include "XDisplay.h"
 #include "editor/HalcyonAudioProcessorEditor.h"
 #include "processor/HalcyonC480Processor.h"
-#include "processor/SettingsStore.h"
+#include "common/SettingsStore.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -343,7 +343,7 @@ juce::Result snapshot (const SnapshotOptions& options)
 
     auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
     if (auto* window = dynamic_cast<HalcyonAudioProcessorEditor*> (editor.get()); window != nullptr && options.open == "presets")
-        image = withOpenMenu (window->getMainPanel().getHeader().getPresetPanel().presetLabel, *editor, image);
+        image = withOpenMenu (window->getMainPanel().getPresetPanel().presetLabel, *editor, image);
     editor.reset();
     return halcyon::writePng (image, options.output);
 }

@@ -1,6 +1,6 @@
 #include "editor/controls/FilmStripController.h"
 
-#include "editor/EditorArtwork.h"
+#include "common/artwork/EditorArtwork.h"
 #include "editor/FrameMath.h"
 #include "processor/ParamIDs.h"
 

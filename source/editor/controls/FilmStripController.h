@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/artwork/Artwork.h"
+#include "common/artwork/Artwork.h"
 #include "editor/controls/KXSliderWidget.h"
 
 #include <array>

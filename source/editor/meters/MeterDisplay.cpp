@@ -1,6 +1,6 @@
 #include "editor/meters/MeterDisplay.h"
 
-#include "editor/EditorArtwork.h"
+#include "common/artwork/EditorArtwork.h"
 #include "editor/FrameMath.h"
 
 #include <BinaryData.h>

@@ -1,8 +1,8 @@
 #include "editor/presets/KXPresetPanel.h"
 
-#include "chrome/KXFonts.h"
-#include "chrome/KXPlatform.h"
-#include "editor/EditorArtwork.h"
+#include "common/KXFonts.h"
+#include "common/KXPlatform.h"
+#include "common/artwork/EditorArtwork.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <BinaryData.h>

@@ -15,7 +15,7 @@ namespace
         underControl
     };
 
-    struct DialSpec
+    struct DialDecl
     {
         Control control;
         const char* name;
@@ -26,7 +26,7 @@ namespace
         NameRow row;
     };
 
-    struct SelectorSpec
+    struct SelectorDecl
     {
         Control control;
         const char* name;
@@ -35,7 +35,7 @@ namespace
         NameRow row;
     };
 
-    const DialSpec dials[] {
+    const DialDecl dials[] {
         { Control::input, "INPUT", -50.0, 0.0, { -50, -40, -30, -20, -10, 0 }, 5.0, "dB", NameRow::lower },
         { Control::output, "OUTPUT", -50.0, 0.0, { -50, -40, -30, -20, -10, 0 }, 5.0, "dB", NameRow::lower },
         { Control::slope, "SLOPE", 0.0, 10.0, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }, 0.5, "", NameRow::upper },
@@ -45,7 +45,7 @@ namespace
         { Control::outTrim, "OUT TRIM", -12.0, 12.0, { -12, 0, 12 }, 6.0, "dB", NameRow::underControl },
     };
 
-    const SelectorSpec selectors[] {
+    const SelectorDecl selectors[] {
         { Control::meter, "METER", { "GR", "+12", "+4" }, "", NameRow::upper },
         { Control::pad, "PAD", { "-30", "-18", "-4" }, "dB", NameRow::lower },
     };
@@ -55,7 +55,7 @@ namespace
         return { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };
     }
 
-    juce::String numberText (const DialSpec& dial, double value)
+    juce::String numberText (const DialDecl& dial, double value)
     {
         const auto text = juce::String (juce::roundToInt (value));
         return dial.min < 0.0 && dial.max > 0.0 && value > 0.0 ? "+" + text : text;
@@ -100,7 +100,7 @@ namespace
         ink.print (g, outline);
     }
 
-    void paintDial (juce::Graphics& g, Skin skin, const DialSpec& dial)
+    void paintDial (juce::Graphics& g, Skin skin, const DialDecl& dial)
     {
         const auto knob = makeKnob (dial.control, skin);
         const auto centre = controlCentre (dial.control, skin);
@@ -133,7 +133,7 @@ namespace
         printName (g, skin, dial.name, centre, labelRadius * 0.86f + size * 0.5f, dial.row);
     }
 
-    void paintSelector (juce::Graphics& g, Skin skin, const SelectorSpec& selector)
+    void paintSelector (juce::Graphics& g, Skin skin, const SelectorDecl& selector)
     {
         const auto knob = makeKnob (selector.control, skin);
         const auto centre = controlCentre (selector.control, skin);

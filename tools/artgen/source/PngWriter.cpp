@@ -1,6 +1,6 @@
 #include "PngWriter.h"
 
-#include "editor/artwork/SegmentedPng.h"
+#include "common/artwork/SegmentedPng.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/artwork/EmbeddedPng.h"
+#include "common/artwork/EmbeddedPng.h"
 
 #include <juce_graphics/juce_graphics.h>
 

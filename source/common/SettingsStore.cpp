@@ -1,6 +1,6 @@
-#include "processor/SettingsStore.h"
+#include "common/SettingsStore.h"
 
-#include "processor/TextChecks.h"
+#include "common/TextChecks.h"
 
 #include <cstdio>
 

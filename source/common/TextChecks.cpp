@@ -1,4 +1,4 @@
-#include "processor/TextChecks.h"
+#include "common/TextChecks.h"
 
 #include <cerrno>
 #include <cstring>

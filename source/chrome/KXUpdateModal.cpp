@@ -1,7 +1,7 @@
-#include "update/KXUpdateModal.h"
+#include "chrome/KXUpdateModal.h"
 
-#include "chrome/KXFonts.h"
-#include "chrome/KXPlatform.h"
+#include "common/KXFonts.h"
+#include "common/KXPlatform.h"
 #include "update/KXUpdateManager.h"
 
 KXUpdateModal::KXUpdateModal (KXUpdateManager& manager)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/artwork/Artwork.h"
+#include "common/artwork/Artwork.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+class TaskWorkers;
 
 /** The editor's pictures prepared for the device pixels they are drawn on, shared by
     every editor of the process.
@@ -88,7 +90,6 @@ public:
     ~PictureCache() override;
 
 private:
-    class Workers;
     struct Job;
     struct Picture;
 
@@ -136,7 +137,7 @@ private:
 
     std::map<int, ScaleSet> sets;
     std::vector<std::unique_ptr<Job>> running;
-    std::unique_ptr<Workers> workers;
+    std::unique_ptr<TaskWorkers> workers;
 
     static PictureCache* instance;
 

@@ -1,6 +1,6 @@
-#include "editor/artwork/EmbeddedPng.h"
+#include "common/artwork/EmbeddedPng.h"
 
-#include "editor/artwork/SegmentedPng.h"
+#include "common/artwork/SegmentedPng.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "chrome/KXFonts.h"
+#include "common/KXFonts.h"
 
 #include <BinaryData.h>
 

@@ -1,4 +1,4 @@
-#include "editor/artwork/AreaResampler.h"
+#include "common/artwork/AreaResampler.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "editor/EditorArtwork.h"
+#include "common/artwork/EditorArtwork.h"
 
-#include "editor/artwork/PictureCache.h"
+#include "common/artwork/PictureCache.h"
 
 namespace EditorArtwork
 {

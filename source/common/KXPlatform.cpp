@@ -1,4 +1,4 @@
-#include "chrome/KXPlatform.h"
+#include "common/KXPlatform.h"
 
 namespace KXPlatform
 {

@@ -1,6 +1,6 @@
-#include "editor/artwork/MappedImage.h"
+#include "common/artwork/MappedImage.h"
 
-#include "editor/artwork/EmbeddedPng.h"
+#include "common/artwork/EmbeddedPng.h"
 
 namespace
 {

@@ -1,0 +1,280 @@
+#pragma once
+
+#include "dsp/BlockMath.h"
+#include "dsp/SampleValues.h"
+
+namespace halcyon::dsp
+{
+/** What one channel's stages hand each other within a chunk: per sample one value per lane
+    (interleaved when the chain runs the two channels side by side). */
+struct ChannelScratch
+{
+    static constexpr int size = chunkSize * 2;
+
+    float scaledInput[size];
+    float fastCurve[size], arCurve[size]; // G(e; s), then its log10
+    float grCurve[size]; // G(e; s) of the gain-reduction meter's envelope
+    float gain[size]; // 0.05 * applied dB, then the applied gain
+    float gainDb[size]; // smoothedGainDb
+    float wet[size]; // the wet signal from stage to stage
+    float dry[size], grLevel[size], meterLevel[size];
+
+    /** The gain in dB that value i applies to its scaled input (the module's link step). */
+    void setAppliedDb (int i, float db) noexcept { gain[i] = 0.05f * db; }
+};
+
+/** A loop's working copy of a recursion's state, written back when the loop is done. The
+    loops store to scratch arrays of floats, which as far as the compiler knows could be the
+    state's floats: on a member, every sample would store and reload the state, and the
+    store-to-load round trip would lengthen each recursion's feedback. A local copy stays in
+    registers. */
+template <typename State>
+struct Working
+{
+    State& home;
+    State value;
+
+    explicit Working (State& state) noexcept
+        : home (state)
+        , value (state)
+    {
+    }
+    ~Working() { home = value; }
+    State& operator*() noexcept { return value; }
+    State* operator->() noexcept { return &value; }
+    Working (const Working&) = delete;
+    Working& operator= (const Working&) = delete;
+};
+
+/** One channel's chain: its detectors, wet chain, meters and dry chain, on the lane type V:
+    float for one channel, ChannelPair for two channels side by side. Each stage runs over a
+    chunk of samples, with the same arithmetic per sample as running the chain sample by sample. Arrays hold
+    one value per lane and sample, interleaved; `meters` has one entry per lane. */
+template <typename V>
+struct ChannelChainOf
+{
+    using Lanes = LaneTraits<V>;
+    static constexpr int lanes = Lanes::count;
+    using WetDry = WetDryLanes<V>;
+    using W = typename WetDry::type;
+
+    // threshold lamp (the gate is 0 or 1, exact in float lanes)
+    PeakHolder<V, V> thresholdHold;
+    SwitchingOnePoleOf<V> thresholdLamp;
+    // detectors
+    V fastEnvelope = 0.0f;
+    // the attack/release detector and the gain-reduction meter's envelope, side by side
+    SwitchingOnePoleOf<W> envelopes;
+    V smoothedGainDb = 0.0f;
+    // wet chain; the filters it shares with the dry chain are below
+    SvfSectionOf<V> boostBell;
+    // output-level meters: the +4 dB and the +12 dB weighting side by side in the lanes of W
+    // (where the wet and the dry chain run elsewhere)
+    struct Weighting
+    {
+        W highPass = 0.0f;
+        PeakHolder<W, W> hold;
+        SwitchingOnePoleOf<W> level;
+    };
+    V meteredHistory = 0.0f;
+    Weighting weightings;
+    // gain-reduction meter
+    PeakHolder<V, V> grHold;
+    V grLevel = 0.0f;
+    // meter bar and overload
+    SwitchingOnePoleOf<V> meterBar;
+    PeakHolder<V, V> overloadHold;
+    V overload = 0.0f;
+    // The shelves, transient bells and DC blockers of the wet and the dry chain: the same
+    // filters with the same coefficients, so the two run side by side in the lanes of W.
+    SvfSectionOf<W> preShelf, postShelf, trans1, trans2;
+    DcBlockerChain<8, W> dc;
+
+    void clear() noexcept
+    {
+        const ChannelChainOf cleared;
+        *this = cleared;
+    }
+
+    /** The detection over a chunk of sanitised input x, with each sample's release
+        coefficients: input scaling, threshold lamp, both detectors, gain curve and recovery, and
+        the gain-reduction meter's envelope and gain curve. Leaves gainDb (unlinked) in w. */
+    void detect (int count, const float* x, const SampleValueTrack& values, const float* releaseCoef, const BlockValues& block, const RateConstants& constants, ChannelScratch& w, MeterOutputs* meters) noexcept
+    {
+        // local copies: no store to the scratch arrays can touch them, so their loads leave the loops
+        const BlockValues b = block;
+        const RateConstants k = constants;
+        {
+            Working hold (thresholdHold);
+            Working lamp (thresholdLamp);
+            Working fast (fastEnvelope);
+            Working slow (envelopes);
+            for (int n = 0; n < count; ++n)
+            {
+                const auto& s = values[n];
+                const V scaledInput = (at (x, n) * s.pad) * s.inputGain;
+                put (w.scaledInput, n, scaledInput);
+
+                const V gate = choose (isGreater (scaledInput, 0.01f), V (1.0f), V (0.0f));
+                lamp->process (hold->process (gate, k.hold50), k.lampRise, k.lampFall);
+
+                const V a = absOf (scaledInput);
+                *fast = k.fastGain * a + k.fastPole * *fast;
+                const W e = slow->process (WetDry::combine (a, a), WetDry::combine (V (b.attackCoef), V (k.slow80)), WetDry::combine (at (releaseCoef, n), V (k.vu250)));
+                put (w.fastCurve, n, maxOf (tiny, gainCurve (*fast, s.slopeFactor)));
+                const W curves = maxOf (tiny, gainCurve (e, s.slopeFactor));
+                put (w.arCurve, n, WetDry::wetOf (curves));
+                put (w.grCurve, n, WetDry::dryOf (curves));
+            }
+        }
+        if (count > 0)
+            storeMeter (&MeterOutputs::threshold, meters, clampTo (thresholdLamp.y, 0.0f, 1.0f));
+
+        blockmath::applyInPlace<blockmath::Log10> (w.fastCurve, count * lanes);
+        blockmath::applyInPlace<blockmath::Log10> (w.arCurve, count * lanes);
+
+        Working smoothed (smoothedGainDb);
+        for (int n = 0; n < count; ++n)
+        {
+            const auto& s = values[n];
+            const V fastGainDb = 20.0f * at (w.fastCurve, n) + s.limPump;
+            const V arGainDb = 20.0f * at (w.arCurve, n);
+            const V gainDb = minOf (fastGainDb, arGainDb);
+
+            *smoothed = choose (isLessOrEqual (gainDb, *smoothed),
+                                gainDb,
+                                gainDb * (1.0f - s.recoveryCoef) + *smoothed * s.recoveryCoef);
+            put (w.gainDb, n, *smoothed);
+        }
+    }
+
+    /** The rest of the chain over a chunk, from the applied dB the module set in w: gain, wet
+        chain, meters, dry chain (from the sanitised input x) and the mix into out. */
+    void render (int count, const float* x, const SampleValueTrack& values, const BlockValues& block, const RateConstants& constants, ChannelScratch& w, float* out, MeterOutputs* meters) noexcept
+    {
+        const BlockValues b = block;
+        const RateConstants k = constants;
+        blockmath::applyInPlace<blockmath::Exp10> (w.gain, count * lanes);
+
+        // gain, 2 kHz bell, output level, the pre-shelves; the gain-reduction meter
+        {
+            Working bell (boostBell);
+            Working shelf (preShelf);
+            Working hold (grHold);
+            Working level (grLevel);
+            for (int n = 0; n < count; ++n)
+            {
+                const auto& s = values[n];
+                const V compressed = at (w.scaledInput, n) * at (w.gain, n);
+                const V boosted = bell->bell (compressed, s.boost) * s.inCalUndo;
+                const V levelled = boosted * s.outputGain;
+                const W emphasised = shelf->highShelf (WetDry::combine (levelled, at (x, n)), b.preShelf);
+                put (w.wet, n, b.driveGain * WetDry::wetOf (emphasised) + s.bias);
+                put (w.dry, n, WetDry::dryOf (emphasised));
+
+                // |10^((20 log10 G + GRCAL_s) / 20)|, by the identity 10^((20 log10 G + c) / 20) = G 10^(c / 20)
+                const V hv = absOf (hold->process (absOf (at (w.grCurve, n) * s.grCalGain), k.hold1));
+                *level = maxOf (hv, k.decay10 * *level + k.decay10Gain * hv);
+                put (w.grLevel, n, *level);
+            }
+        }
+
+        blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
+
+        // saturator offset, the post-shelves, the first transient bells, the wet clip range
+        // (the dry chain has no gain stage, no saturator and no clipper)
+        {
+            Working shelf (postShelf);
+            Working bell (trans1);
+            for (int n = 0; n < count; ++n)
+            {
+                const auto& s = values[n];
+                const V saturated = at (w.wet, n) - s.tanhBias;
+                const W restored = shelf->highShelf (WetDry::combine (b.driveInverse * saturated, at (w.dry, n)), b.postShelf);
+                const W bell1 = bell->bell (restored, s.trans1);
+                put (w.wet, n, minOf (1.0f, maxOf (-1.0f, WetDry::wetOf (bell1))));
+                put (w.dry, n, WetDry::dryOf (bell1));
+            }
+        }
+
+        blockmath::applyInPlace<blockmath::Sin> (w.wet, count * lanes);
+
+        // the second transient bells and the DC blockers
+        {
+            Working bell (trans2);
+            Working blockers (dc);
+            for (int n = 0; n < count; ++n)
+            {
+                const auto& s = values[n];
+                const W blocked = blockers->process (bell->bell (WetDry::combine (at (w.wet, n), at (w.dry, n)), s.trans2), k.dcPole, k.dcGain);
+                put (w.wet, n, WetDry::wetOf (blocked));
+                put (w.dry, n, WetDry::dryOf (blocked));
+            }
+        }
+
+        blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
+
+        // output-level meters, meter source, overload, mix
+        {
+            Working history (meteredHistory);
+            Working weighting (weightings);
+            Working hold (overloadHold);
+            Working level (overload);
+            for (int n = 0; n < count; ++n)
+            {
+                const auto& s = values[n];
+                const V wetSignal = at (w.wet, n);
+                const V o = wetSignal * s.outMeter;
+                const V diff = o - *history;
+                *history = o;
+                const W levels = weigh (*weighting, WetDry::combine (V (1.5848932f), V (3.9810717f)), WetDry::combine (diff, diff), k);
+                const V level4 = WetDry::wetOf (levels);
+                const V level12 = WetDry::dryOf (levels);
+
+                const V src = b.meterSource == MeterSource::gainReduction ? at (w.grLevel, n)
+                              : b.meterSource == MeterSource::output12    ? level12
+                                                                          : level4;
+                put (w.meterLevel, n, maxOf (tiny, src));
+
+                const V q = sqrtOf (2.818383f * absOf (wetSignal));
+                const V heldQ = hold->process (q, k.hold10);
+                *level = k.slow80Gain * absOf (heldQ) + k.slow80 * *level;
+
+                put (out, n, b.dryAmount * at (w.dry, n) + (b.wetAmount * s.outTrim) * wetSignal);
+            }
+        }
+
+        blockmath::applyInPlace<blockmath::Log10> (w.meterLevel, count * lanes);
+
+        {
+            Working bar (meterBar);
+            for (int n = 0; n < count; ++n)
+                bar->process (minOf (3.0f, maxOf (-20.0f, 20.0f * at (w.meterLevel, n))), k.slow80, k.bar100);
+        }
+
+        if (count > 0)
+        {
+            storeMeter (&MeterOutputs::meterBar, meters, meterBar.y);
+            storeMeter (&MeterOutputs::overload, meters, clampTo (floorOf (overload), 0.0f, 1.0f));
+        }
+    }
+
+private:
+    static V at (const float* values, int n) noexcept { return Lanes::load (values + n * lanes); }
+    static void put (float* values, int n, V v) noexcept { Lanes::store (values + n * lanes, v); }
+
+    static void storeMeter (MeterCell MeterOutputs::*cell, MeterOutputs* meters, V v) noexcept
+    {
+        for (int i = 0; i < lanes; ++i)
+            (meters[i].*cell).store (Lanes::lane (v, i), std::memory_order_relaxed);
+    }
+
+    static W weigh (Weighting& w, W weight, W diff, const RateConstants& k) noexcept
+    {
+        const W p = 0.995f * w.highPass + weight * diff;
+        w.highPass = p;
+        const W held = w.hold.process (absOf (p), k.hold1);
+        return w.level.process (absOf (held), k.vu250, k.vu120);
+    }
+};
+} // namespace halcyon::dsp
