@@ -2,6 +2,7 @@
 // dsp408S::compute at 48 kHz in 480-sample blocks, on a noisy drum-like signal at a level that
 // compresses, with the processor's default parameters (MODE off) written before every block.
 
+#include "DspSettings.h"
 #include "dsp/MapUI.h"
 #include "dsp/dsp408M.h"
 #include "dsp/dsp408S.h"
@@ -37,23 +38,13 @@ std::vector<float> drumSignal (std::uint32_t seed, double amplitude)
     return s;
 }
 
-void setDefaults (MapUI& map)
+/** The processor's default parameters and the modern voicing (MODE off). */
+void setDefaults (MapUI& map, bool stereo)
 {
-    map.setParamValue ("INPUT", -25.0f);
-    map.setParamValue ("OUTPUT", -25.0f);
-    map.setParamValue ("METER", 0.0f);
-    map.setParamValue ("IN-PAD", 2.0f);
-    map.setParamValue ("MIX", 100.0f);
-    map.setParamValue ("SLOPE", 2.0f);
-    map.setParamValue ("RELEASE", 5.0f);
-    map.setParamValue ("OUTTRIM", 0.0f);
-    map.setParamValue ("attack", 0.0012f);
-    map.setParamValue ("knee", 0.02f);
-    map.setParamValue ("LimPump", 2.5f);
-    map.setParamValue ("Trans", 2000.0f);
-    map.setParamValue ("TransAmount", -36.0f);
-    map.setParamValue ("Boost", 0.0f);
-    map.setParamValue ("Bias", 0.1f);
+    const auto set = [&map] (const char* name, float value)
+    { map.setParamValue (name, value); };
+    halcyon::test::setParameters (set, halcyon::test::parameterDefaults, stereo);
+    halcyon::test::setVoicing (set, halcyon::test::modernVoicing, stereo);
 }
 
 /** Reports the time per sample frame: the frame rate per second, inverted, is seconds per frame
@@ -73,12 +64,9 @@ void runModule (benchmark::State& state, int numChannels, double hpf)
     MapUI map;
     module.buildUserInterface (&map);
     module.init (rate);
-    setDefaults (map);
+    setDefaults (map, numChannels == 2);
     if (numChannels == 2)
-    {
         map.setParamValue ("HPF", (float) hpf);
-        map.setParamValue ("Mismatch", 0.05f);
-    }
 
     const std::vector<float> in[2] = { drumSignal (1u, 0.7), drumSignal (2u, 0.6) };
     std::vector<float> out[2] = { std::vector<float> (blockSize), std::vector<float> (blockSize) };
@@ -118,7 +106,7 @@ void runMoving (benchmark::State& state, int numChannels)
     MapUI map;
     module.buildUserInterface (&map);
     module.init (rate);
-    setDefaults (map);
+    setDefaults (map, numChannels == 2);
     const std::vector<float> in[2] = { drumSignal (1u, 0.7), drumSignal (2u, 0.6) };
     std::vector<float> out[2] = { std::vector<float> (blockSize), std::vector<float> (blockSize) };
     const auto numBlocks = in[0].size() / blockSize;

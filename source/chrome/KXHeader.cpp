@@ -3,6 +3,7 @@
 #include "common/KXFonts.h"
 #include "common/artwork/EditorArtwork.h"
 #include "processor/HalcyonC480Processor.h"
+#include "update/UpdateStatus.h"
 
 #include <BinaryData.h>
 
@@ -120,7 +121,7 @@ void KXHeader::resized()
 
     advancedButton->setBounds (area.removeFromRight ((int) (KXAdvancedButton::getWidthOverHeight() * area.getHeight())));
 
-    const auto newerVersionKnown = (int) updateStatus.getValue() == 2;
+    const auto newerVersionKnown = updateStatusOf (updateStatus.getValue()) == UpdateStatus::newerVersion;
     updateButton->setVisible (newerVersionKnown);
     if (newerVersionKnown)
     {

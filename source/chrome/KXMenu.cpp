@@ -3,6 +3,7 @@
 #include "common/KXFonts.h"
 #include "common/artwork/EditorArtwork.h"
 #include "processor/HalcyonC480Processor.h"
+#include "update/UpdateStatus.h"
 
 #include <BinaryData.h>
 
@@ -36,10 +37,11 @@ KXMenu::~KXMenu()
 void KXMenu::valueChanged (juce::Value&)
 {
     auto& entry = items[0];
-    const auto status = (int) updateStatus.getValue();
-    entry.enabled = status == 2;
-    entry.text = status == 1 ? "Up to date!" : (status == 2 ? "Update now!" : "Network failed");
-    entry.image = status == 2 ? HALCYON_ARTWORK (KXHeaderUpdateNotification_png) : HALCYON_ARTWORK (KXIconUpdate_png);
+    const auto status = updateStatusOf (updateStatus.getValue());
+    const auto newer = status == UpdateStatus::newerVersion;
+    entry.enabled = newer;
+    entry.text = status == UpdateStatus::upToDate ? "Up to date!" : (newer ? "Update now!" : "Network failed");
+    entry.image = newer ? HALCYON_ARTWORK (KXHeaderUpdateNotification_png) : HALCYON_ARTWORK (KXIconUpdate_png);
     repaint();
 }
 

@@ -55,7 +55,7 @@ bool KXUpdateManager::checkForUpdates (const juce::URL& url)
 
     latestVersion = {};
     fetchedVersion = {};
-    status = 0;
+    status = toVar (UpdateStatus::noAnswer);
     workerFinished = false;
     workerThread = std::make_unique<std::thread> ([this, url]
                                                   {
@@ -144,12 +144,12 @@ void KXUpdateManager::onReceivedUpdateInfo (juce::String version)
     latestVersion = version;
     if (version != HALCYON_VERSION_STRING)
     {
-        status = 2;
+        status = toVar (UpdateStatus::newerVersion);
         setUnseen();
     }
     else
     {
-        status = 1;
+        status = toVar (UpdateStatus::upToDate);
         setSeen();
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "update/UpdateStatus.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
@@ -7,9 +9,8 @@
 #include <thread>
 
 /** Asks the maker's update endpoint once which version is current, on a
-    thread of its own, and publishes the outcome in `status`: void before any
-    check, 0 while it runs or after it failed, 1 for this version, 2 for any
-    other. The first differing version seen on a machine raises the settings
+    thread of its own, and publishes the outcome in `status`, an UpdateStatus:
+    void before any check. The first differing version seen on a machine raises the settings
     flag "notification_menu_show", which makes the editor show its update
     dialog once.
 

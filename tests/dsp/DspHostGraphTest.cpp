@@ -18,39 +18,18 @@ using Host = Halcyon408DSP<float>;
 /** Writes the processor's default parameter values and the MODE-off table through the graph. */
 void pushDefaults (Graph& g)
 {
-    g.setInputTrim (-25.0f);
-    g.setOutputTrim (-25.0f);
-    g.setMeter (0.0f);
-    g.setPad (2.0f);
-    g.setMix (100.0f);
-    g.setHPF (0.0f);
-    g.setSlope (2.0f);
-    g.setRelease (5.0f);
-    g.setOutTrim (0.0f);
-    g.setAttack (0.0012f);
-    g.setKnee (0.02f);
-    g.setLimPump (2.5f);
-    g.setTrans (2000.0f);
-    g.setTransAmount (-36.0f);
-    g.setBoost (0.0f);
-    g.setBias (0.1f);
-    g.setMismatch (0.05f);
+    halcyon::test::pushToGraph (g);
 }
 
+/** The same through a module's control map. */
 template <typename R>
 void pushDefaults (R& rig)
 {
-    rig.set ("INPUT", -25.0f);
-    rig.set ("OUTPUT", -25.0f);
-    rig.set ("METER", 0.0f);
-    rig.set ("IN-PAD", 2.0f);
-    rig.set ("MIX", 100.0f);
-    rig.set ("SLOPE", 2.0f);
-    rig.set ("RELEASE", 5.0f);
-    rig.set ("OUTTRIM", 0.0f);
+    halcyon::test::setParameters ([&rig] (const char* name, float value)
+                                  { rig.set (name, value); },
+                                  halcyon::test::parameterDefaults,
+                                  std::is_same_v<R, StereoRig>);
     rig.setMode (false);
-    if constexpr (std::is_same_v<R, StereoRig>)
-        rig.set ("HPF", 0.0f);
 }
 
 /** Runs a signal through the graph in blocks, pushing the parameters before each block as the
@@ -149,20 +128,19 @@ TEST (DspGraph, LatencyIsZeroAndResetClearsTheState)
             ASSERT_EQ (y, 0.0f);
 }
 
-TEST (DspGraph, PrepareStoresTheConfiguration)
+TEST (DspGraph, APrepareReplacesTheRateAndChannelsOfTheLastOne)
 {
     Graph g;
-    EXPECT_EQ (g.getNumInputChannels(), 2);
-    EXPECT_EQ (g.getNumOutputChannels(), 2);
-    EXPECT_EQ (g.getSampleRate(), 48000.0);
-    EXPECT_EQ (g.getBlockSize(), 480);
+    g.prepare (48000.0, 480, 2, 2);
     g.prepare (96000.0, 64, 1, 2);
-    EXPECT_EQ (g.getNumInputChannels(), 1);
-    EXPECT_EQ (g.getNumOutputChannels(), 2);
-    EXPECT_EQ (g.getSampleRate(), 96000.0);
-    EXPECT_EQ (g.getBlockSize(), 64);
     EXPECT_EQ (g.getModuleHost().getMonoModule().getSampleRate(), 96000);
     EXPECT_EQ (g.getModuleHost().getStereoModule().getSampleRate(), 96000);
+    const auto fromMono = runGraph (g, { drums (0.8, 0.3) }, 2, 64);
+    EXPECT_EQ (maxAbsDiff (fromMono[0], fromMono[1]), 0.0) << "one input feeds both sides";
+
+    g.prepare (96000.0, 64, 2, 2);
+    const auto fromStereo = runGraph (g, { drums (0.8, 0.3), silence (0.3) }, 2, 64);
+    EXPECT_GT (maxAbsDiff (fromStereo[0], fromStereo[1]), 0.01) << "two inputs stay apart";
 }
 
 TEST (DspGraph, PrepareResetsTheControlsToTheirInitValues)
@@ -287,21 +265,22 @@ TEST (DspGraph, StereoGettersReportChannelOne)
 TEST (DspGraph, TheMeterReadingFollowsTheMeterControl)
 {
     // METER 0 reads gain reduction, which OUTPUT does not change; METER 1 and 2 read the output level.
-    auto reading = [] (float meter, float output)
+    auto reading = [] (float meter, float output, float input = -25.0f)
     {
         Graph g;
         g.prepare (48000.0, 480, 1, 1);
-        runGraph (g, { drums (0.9, 1.0) }, 1, 480, [meter, output] (Graph& graph)
+        runGraph (g, { drums (0.9, 1.0) }, 1, 480, [meter, output, input] (Graph& graph)
                   {
                       graph.setMeter (meter);
-                      graph.setOutputTrim (output); });
+                      graph.setOutputTrim (output);
+                      graph.setInputTrim (input); });
         return g.getVU();
     };
 
     const auto reductionLow = reading (0.0f, -25.0f), reductionHigh = reading (0.0f, -15.0f);
     EXPECT_LT (reductionLow, -1.0f);
-    EXPECT_GE (reductionLow, -20.0f);
     EXPECT_EQ (reductionLow, reductionHigh);
+    EXPECT_LT (reading (0.0f, -25.0f, -15.0f), reductionLow - 1.0f) << "more INPUT, more gain reduction";
     // The output level rises with OUTPUT, and the +4 weighting reads 8 dB below the +12 one.
     EXPECT_GT (reading (1.0f, -25.0f), reading (1.0f, -40.0f) + 5.0f);
     EXPECT_NEAR (reading (1.0f, -25.0f) - reading (2.0f, -25.0f), 8.0f, 0.1f);

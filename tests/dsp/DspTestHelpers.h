@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DspSettings.h"
 #include "dsp/MapUI.h"
 #include "dsp/dsp408M.h"
 #include "dsp/dsp408S.h"
@@ -35,18 +36,13 @@ struct Rig
     void set (const char* name, float value) { map.setParamValue (name, value); }
     float get (const char* name) const { return map.getParamValue (name); }
 
-    /** The eight internal constants the processor writes for MODE on or off. */
+    /** The internal constants the processor writes for MODE on or off. */
     void setMode (bool on)
     {
-        set ("attack", on ? 0.0005f : 0.0012f);
-        set ("knee", on ? 0.0001f : 0.02f);
-        set ("LimPump", on ? 0.0f : 2.5f);
-        set ("Trans", on ? 600.0f : 2000.0f);
-        set ("TransAmount", on ? -24.0f : -36.0f);
-        set ("Boost", 0.0f);
-        set ("Bias", 0.1f);
-        if constexpr (std::is_same_v<Module, dsp408S>)
-            set ("Mismatch", on ? 0.2f : 0.05f);
+        setVoicing ([this] (const char* name, float value)
+                    { set (name, value); },
+                    voicingFor (on),
+                    std::is_same_v<Module, dsp408S>);
     }
 
     Signal run (const Signal& in, int blockSize = 480)

@@ -1,6 +1,7 @@
 // The processor as a host drives it: layouts, the transport-start reset, the
 // bypassed path, the meter getters and mono-to-stereo operation.
 
+#include "DspSettings.h"
 #include "TestSupport.h"
 #include "processor/HalcyonC480Processor.h"
 
@@ -227,9 +228,23 @@ TEST (ProcessorMeters, GettersReadTheMeterAsALinearGainWithinItsRange)
         EXPECT_NEAR (instance.processor.getMeterValue(), c.expected, c.tolerance);
         const auto lit = c.level > 0.0f;
         EXPECT_EQ (instance.processor.getThreshValue() > 0.5f, lit) << "the threshold lamp follows the signal";
-        EXPECT_GE (instance.processor.getODValue(), 0.0f);
-        EXPECT_LE (instance.processor.getODValue(), 1.0f);
     }
+}
+
+TEST (ProcessorMeters, TheOverloadLampLightsOnALoudSignalAndGoesOutSoonAfter)
+{
+    Instance instance;
+    auto overloadAfter = [&instance] (int blocks, float level)
+    {
+        for (int block = 0; block < blocks; ++block)
+            instance.process (burst (2, blockSize, level, block), true);
+        return instance.processor.getODValue();
+    };
+
+    EXPECT_EQ (overloadAfter (100, 0.01f), 0.0f) << "a quiet signal";
+    EXPECT_EQ (overloadAfter (100, 0.9f), 1.0f) << "a loud one";
+    EXPECT_EQ (overloadAfter (2, 0.0f), 1.0f) << "the lamp holds through a short gap";
+    EXPECT_EQ (overloadAfter (100, 0.0f), 0.0f);
 }
 
 TEST (ProcessorChannels, MonoInputFeedsBothSidesOfAStereoOutput)
@@ -256,21 +271,6 @@ TEST (ProcessorChannels, MonoInputFeedsBothSidesOfAStereoOutput)
 
 TEST (ProcessorMode, ModeTableAndParametersReachTheModulesAtTheNextBlock)
 {
-    struct Voicing
-    {
-        const char* control;
-        float vintage, modern;
-    };
-    const Voicing table[] = {
-        { "attack", 0.0005f, 0.0012f },
-        { "knee", 0.0001f, 0.02f },
-        { "LimPump", 0.0f, 2.5f },
-        { "Trans", 600.0f, 2000.0f },
-        { "TransAmount", -24.0f, -36.0f },
-        { "Boost", 0.0f, 0.0f },
-        { "Bias", 0.1f, 0.1f },
-    };
-
     Instance instance;
     auto& host = instance.processor.getGraph().getModuleHost();
     const auto block = burst (2, blockSize);
@@ -278,9 +278,10 @@ TEST (ProcessorMode, ModeTableAndParametersReachTheModulesAtTheNextBlock)
     auto expectVoicing = [&] (bool vintage)
     {
         for (auto* map : { &host.getMonoMap(), &host.getStereoMap() })
-            for (const auto& v : table)
-                EXPECT_FLOAT_EQ (map->getParamValue (v.control), vintage ? v.vintage : v.modern) << v.control;
-        EXPECT_FLOAT_EQ (host.getStereoMap().getParamValue ("Mismatch"), vintage ? 0.2f : 0.05f);
+            halcyon::test::setVoicing ([map] (const char* control, float expected)
+                                       { EXPECT_FLOAT_EQ (map->getParamValue (control), expected) << control; },
+                                       halcyon::test::voicingFor (vintage),
+                                       map == &host.getStereoMap());
     };
 
     instance.process (block, true);
