@@ -188,17 +188,46 @@ TEST_F (RenderBatchTest, AFolderBatchTakesOnlyVisibleRegularFiles)
     ASSERT_TRUE (writeSound (in.getChildFile (".take.wav.0123.partial.wav"), drums (1, 0.3), SF_FORMAT_WAV | SF_FORMAT_FLOAT));
     ASSERT_EQ (mkfifo (in.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), 0600), 0) << "would block a reader for ever";
     ASSERT_TRUE (in.getChildFile ("gone.wav").createSymbolicLink (in.getChildFile ("nowhere.wav"), true));
-    // A Latin-1 name: the tool cannot open it by a UTF-8 name, but names it rather than
-    // letting it vanish from the batch.
-    const auto latin1 = in.getFullPathName().toStdString() + "/caf\xe9.wav";
-    ASSERT_TRUE (in.getChildFile ("take.wav").copyFileTo (juce::File (in.getFullPathName() + "/copy.wav")));
-    ASSERT_EQ (std::rename ((in.getFullPathName() + "/copy.wav").toRawUTF8(), latin1.c_str()), 0);
-
     const auto run = runTool ({ in.getFullPathName(), "--out-dir", folder.getChildFile ("out").getFullPathName() });
-    EXPECT_EQ (run.exitCode, 1) << run.output;
-    EXPECT_TRUE (run.output.contains ("FAILED caf\\xE9.wav: its name is not valid UTF-8")) << run.output;
-    EXPECT_TRUE (run.output.contains ("2 files: 1 rendered, 1 failed;")) << run.output;
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("1 file: 1 rendered")) << run.output;
     EXPECT_EQ (folder.getChildFile ("out").getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles), 1);
+}
+
+TEST_F (RenderBatchTest, NamesThatAreNotUtf8AreRenderedUnderTheirOwnBytes)
+{
+    // A Latin-1 name, an overlong encoding of "/" and a stray continuation byte: each is
+    // listed, rendered to an output named from its own bytes, and shown with \xNN.
+    const auto in = folder.getChildFile ("in"), out = folder.getChildFile ("out"), plots = folder.getChildFile ("plots");
+    in.createDirectory();
+    const std::string names[] = { "caf\xe9", "over\xc0\xaflong", "\x80stray" };
+    for (const auto& name : names)
+    {
+        ASSERT_TRUE (writeSound (in.getChildFile ("next.wav"), drums (1, 0.3), SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+        ASSERT_EQ (std::rename (in.getChildFile ("next.wav").getFullPathName().toRawUTF8(), (in.getFullPathName().toStdString() + "/" + name + ".wav").c_str()), 0);
+    }
+
+    const auto json = folder.getChildFile ("report.json");
+    const auto run = runTool ({ in.getFullPathName(), "--out-dir", out.getFullPathName(), "--plot-dir", plots.getFullPathName(), "--json", json.getFullPathName(), "--format", "flac" });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("3 files: 3 rendered")) << run.output;
+    EXPECT_TRUE (run.output.contains ("ok caf\\xE9.wav -> caf\\xE9.flac")) << run.output;
+    EXPECT_TRUE (run.output.contains ("ok over\\xC0\\xAFlong.wav")) << run.output;
+
+    for (const auto& name : names)
+    {
+        struct stat status
+        {
+        };
+        EXPECT_EQ (stat ((out.getFullPathName().toStdString() + "/" + name + ".flac").c_str(), &status), 0) << name;
+        EXPECT_GT (status.st_size, 1000) << name;
+        EXPECT_EQ (stat ((plots.getFullPathName().toStdString() + "/" + name + ".png").c_str(), &status), 0) << name;
+    }
+    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), 3) << "no temporary file is left";
+
+    const auto report = juce::JSON::parse (json.loadFileAsString());
+    EXPECT_TRUE (report.isObject()) << "the report stays valid JSON";
+    EXPECT_TRUE (json.loadFileAsString().contains ("caf\\\\xE9.wav")) << json.loadFileAsString();
 }
 
 TEST_F (RenderBatchTest, AStopSignalEndsTheBatchCleanly)

@@ -1,6 +1,7 @@
 #include "Batch.h"
 
 #include "StopSignals.h"
+#include "SystemNames.h"
 #include "common/TextChecks.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ namespace
         struct stat status
         {
         };
-        return stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
+        return stat (systemPath (file).c_str(), &status) == 0 && S_ISREG (status.st_mode);
     }
 
     bool hasAudioExtension (const juce::String& name)
@@ -32,23 +33,13 @@ namespace
         return juce::File::createFileWithoutCheckingPath ("/" + name).hasFileExtension ("wav;wave;aif;aiff;aifc;flac;ogg;oga;opus;mp3");
     }
 
-    /** A name as the file system holds it, readable: bytes that are not UTF-8 as \xNN. */
-    juce::String escapedName (const std::string& bytes)
-    {
-        juce::String shown;
-        for (const auto c : bytes)
-            shown << ((unsigned char) c < 0x80 ? juce::String::charToString ((juce::juce_wchar) c)
-                                                : "\\x" + juce::String::toHexString ((int) (unsigned char) c).toUpperCase());
-        return shown;
-    }
-
-    /** A folder's audio files, by name; hidden files (a temporary file of an earlier run
-        among them) and anything that is not a regular file are left alone. Names that are
-        not UTF-8, which the tool cannot open, come back in `unopenable`, escaped. */
-    std::vector<juce::File> audioFilesIn (const juce::File& folder, juce::StringArray& unopenable)
+    /** A folder's audio files, by name as the file system holds it (UTF-8 or not); hidden
+        files (a temporary file of an earlier run among them) and anything that is not a
+        regular file are left alone. */
+    std::vector<juce::File> audioFilesIn (const juce::File& folder)
     {
         std::vector<juce::File> audio;
-        auto* listing = opendir (folder.getFullPathName().toRawUTF8());
+        auto* listing = opendir (systemPath (folder).c_str());
         if (listing == nullptr)
             return audio;
 
@@ -57,20 +48,13 @@ namespace
             const std::string bytes (entry->d_name);
             if (bytes.empty() || bytes[0] == '.')
                 continue;
-            if (! isValidUtf8 (bytes.data(), bytes.size()))
-            {
-                if (hasAudioExtension (juce::String (bytes.c_str())))
-                    unopenable.add (escapedName (bytes));
-                continue;
-            }
-            const auto file = folder.getChildFile (juce::String::fromUTF8 (bytes.c_str()));
+            const auto file = folder.getChildFile (nameFromBytes (bytes));
             if (hasAudioExtension (file.getFileName()) && isRegular (file))
                 audio.push_back (file);
         }
         closedir (listing);
 
         std::sort (audio.begin(), audio.end());
-        unopenable.sort (false);
         return audio;
     }
 
@@ -126,15 +110,15 @@ namespace
             const auto& written = writes[w];
             for (const auto& read : reads)
                 if (written.identity == read.identity)
-                    return juce::Result::fail (written.what + " '" + written.file.getFullPathName() + "' would overwrite the " + read.what
-                                               + " '" + read.file.getFullPathName() + "'; choose another output folder or name");
+                    return juce::Result::fail (written.what + " '" + shownName (written.file.getFullPathName()) + "' would overwrite the " + read.what
+                                               + " '" + shownName (read.file.getFullPathName()) + "'; choose another output folder or name");
 
             for (size_t o = 0; o < w; ++o)
                 if (written.identity == writes[o].identity)
                     return juce::Result::fail (writes[o].what == written.what && written.what == "output"
-                                                   ? "two inputs would both be written to '" + written.file.getFullPathName() + "'; render them into different folders"
+                                                   ? "two inputs would both be written to '" + shownName (written.file.getFullPathName()) + "'; render them into different folders"
                                                    : "the " + writes[o].what + " and the " + written.what + " would both be written to '"
-                                                         + written.file.getFullPathName() + "'; give them different names");
+                                                         + shownName (written.file.getFullPathName()) + "'; give them different names");
         }
         return juce::Result::ok();
     }
@@ -167,19 +151,9 @@ juce::Result planJobs (const RenderOptions& options, std::vector<JobOutcome>& jo
                 if (auto named = checkNamedInput (input); named.failed())
                     return named;
 
-            juce::StringArray unopenable;
-            const auto files = input.isDirectory() ? audioFilesIn (input, unopenable) : std::vector<juce::File> { input };
-            if (input.isDirectory() && files.empty() && unopenable.isEmpty())
+            const auto files = input.isDirectory() ? audioFilesIn (input) : std::vector<juce::File> { input };
+            if (input.isDirectory() && files.empty())
                 return juce::Result::fail ("folder '" + input.getFullPathName() + "' holds no audio files");
-
-            // Listed and reported as failed, so that no file of the folder goes unmentioned.
-            for (const auto& name : unopenable)
-            {
-                JobOutcome j;
-                j.job.input = input.getChildFile (name);
-                j.error = "its name is not valid UTF-8, which this tool cannot open; rename it to render it";
-                jobs.push_back (j);
-            }
 
             for (const auto& file : files)
             {
@@ -243,7 +217,11 @@ void runJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs, int t
     double totalWeight = 0.0;
     for (const auto& j : jobs)
     {
-        weights.push_back (1.0 + (double) juce::jmax ((juce::int64) 0, j.job.input.getSize()));
+        struct stat status
+        {
+        };
+        const auto size = stat (systemPath (j.job.input).c_str(), &status) == 0 ? (double) status.st_size : 0.0;
+        weights.push_back (1.0 + size);
         totalWeight += weights.back();
     }
 

@@ -1,5 +1,7 @@
 #include "FileIdentity.h"
 
+#include "SystemNames.h"
+
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -12,7 +14,7 @@ FileIdentity identityOf (const juce::File& file)
     struct stat status
     {
     };
-    if (stat (file.getFullPathName().toRawUTF8(), &status) == 0)
+    if (stat (systemPath (file).c_str(), &status) == 0)
     {
         identity.device = status.st_dev;
         identity.inode = status.st_ino;
@@ -20,10 +22,10 @@ FileIdentity identityOf (const juce::File& file)
     }
 
     char folder[PATH_MAX];
-    if (realpath (file.getParentDirectory().getFullPathName().toRawUTF8(), folder) != nullptr)
-        identity.path = std::string (folder) + "/" + file.getFileName().toStdString();
+    if (realpath (systemPath (file.getParentDirectory()).c_str(), folder) != nullptr)
+        identity.path = std::string (folder) + "/" + bytesOf (file.getFileName());
     else
-        identity.path = file.getFullPathName().toStdString();
+        identity.path = systemPath (file);
     return identity;
 }
 

@@ -1,6 +1,7 @@
 #include "RenderPlot.h"
 
 #include "Renderer.h"
+#include "SystemNames.h"
 #include "common/KXFonts.h"
 
 #include <mutex>
@@ -291,6 +292,11 @@ juce::Image RenderPlot::draw (int width, int height) const
     return image;
 }
 
+bool moveIntoPlace (const juce::TemporaryFile& temporary)
+{
+    return std::rename (temporary.getFile().getFullPathName().toRawUTF8(), systemPath (temporary.getTargetFile()).c_str()) == 0;
+}
+
 std::unique_ptr<juce::TemporaryFile> makeTemporaryFile (const juce::File& target)
 {
     // Hidden and without an audio or picture suffix, so that a file a crash left behind is
@@ -300,7 +306,7 @@ std::unique_ptr<juce::TemporaryFile> makeTemporaryFile (const juce::File& target
     static std::mt19937_64 random { std::random_device {}() };
     juce::File temporary;
     do
-        temporary = target.getSiblingFile ("." + target.getFileName() + "." + juce::String::toHexString ((juce::int64) random()) + ".partial");
+        temporary = target.getSiblingFile ("." + shownName (target.getFileName()) + "." + juce::String::toHexString ((juce::int64) random()) + ".partial");
     while (temporary.exists());
     return std::make_unique<juce::TemporaryFile> (target, temporary);
 }
@@ -308,7 +314,7 @@ std::unique_ptr<juce::TemporaryFile> makeTemporaryFile (const juce::File& target
 juce::Result writePng (const juce::Image& image, const juce::File& file)
 {
     const auto fail = [&file] (const juce::String& why)
-    { return juce::Result::fail ("cannot write '" + file.getFullPathName() + "': " + why); };
+    { return juce::Result::fail ("cannot write '" + shownName (file.getFullPathName()) + "': " + why); };
 
     if (! file.getParentDirectory().isDirectory())
         return fail ("folder does not exist");
@@ -320,7 +326,7 @@ juce::Result writePng (const juce::Image& image, const juce::File& file)
         if (! stream.openedOk() || ! png.writeImageToStream (image, stream) || (stream.flush(), stream.getStatus().failed()))
             return fail ("write error");
     }
-    if (! temporary->overwriteTargetFileWithTemporary())
+    if (! moveIntoPlace (*temporary))
         return fail ("could not replace the file");
     return juce::Result::ok();
 }

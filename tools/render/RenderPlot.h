@@ -14,6 +14,10 @@ struct RenderSummary;
     process-wide random generator, which the renders of a batch must not share unguarded. */
 std::unique_ptr<juce::TemporaryFile> makeTemporaryFile (const juce::File& target);
 
+/** Renames a finished temporary file onto its target, as the file system names the target;
+    an existing target is replaced in one step. */
+bool moveIntoPlace (const juce::TemporaryFile& temporary);
+
 /** Writes a PNG through a temporary file, so a failure never leaves half a picture. */
 juce::Result writePng (const juce::Image& image, const juce::File& file);
 

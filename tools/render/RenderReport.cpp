@@ -1,6 +1,7 @@
 #include "RenderReport.h"
 
 #include "RenderPlot.h"
+#include "SystemNames.h"
 
 namespace halcyon
 {
@@ -51,7 +52,7 @@ juce::String describeRender (const JobOutcome& outcome)
 {
     const auto& s = outcome.summary;
     juce::String text;
-    text << "Rendered " << outcome.job.input.getFileName() << " -> " << outcome.job.output.getFileName() << "\n";
+    text << "Rendered " << shownName (outcome.job.input.getFileName()) << " -> " << shownName (outcome.job.output.getFileName()) << "\n";
     text << "  length          " << juce::String (s.seconds(), 2) << " s at " << juce::String (std::lround (s.sampleRate)) << " Hz, "
          << s.inputChannels << " in / " << s.outputChannels << " out channels\n";
     text << "  formats         " << s.inputFormat << " -> " << s.outputFormat << "\n";
@@ -79,7 +80,7 @@ juce::String describeRender (const JobOutcome& outcome)
 
 juce::String describeRenderLine (const JobOutcome& outcome)
 {
-    const auto name = outcome.job.input.getFileName();
+    const auto name = shownName (outcome.job.input.getFileName());
     if (outcome.interrupted)
         return "INTERRUPTED " + name;
     if (outcome.failed())
@@ -87,7 +88,7 @@ juce::String describeRenderLine (const JobOutcome& outcome)
 
     const auto& s = outcome.summary;
     juce::String line;
-    line << "ok " << name << " -> " << outcome.job.output.getFileName() << "  " << juce::String (s.seconds(), 1) << " s, "
+    line << "ok " << name << " -> " << shownName (outcome.job.output.getFileName()) << "  " << juce::String (s.seconds(), 1) << " s, "
          << s.inputFormat << " -> " << s.outputFormat << "  in " << describeLoudness (s.inputLoudness)
          << "  out " << describeLoudness (s.outputLoudness);
     if (s.gainReduction)
@@ -125,8 +126,8 @@ juce::var reportAsJson (const std::vector<JobOutcome>& outcomes, double wallSeco
     for (const auto& o : outcomes)
     {
         auto* f = new juce::DynamicObject();
-        f->setProperty ("input", o.job.input.getFullPathName());
-        f->setProperty ("output", o.job.output.getFullPathName());
+        f->setProperty ("input", shownName (o.job.input.getFullPathName()));
+        f->setProperty ("output", shownName (o.job.output.getFullPathName()));
         f->setProperty ("ok", o.succeeded());
         if (! o.succeeded())
         {
@@ -139,7 +140,7 @@ juce::var reportAsJson (const std::vector<JobOutcome>& outcomes, double wallSeco
 
         const auto& s = o.summary;
         if (o.job.plot != juce::File())
-            f->setProperty ("plot", o.job.plot.getFullPathName());
+            f->setProperty ("plot", shownName (o.job.plot.getFullPathName()));
         f->setProperty ("inputFormat", s.inputFormat);
         f->setProperty ("outputFormat", s.outputFormat);
         f->setProperty ("sampleRate", s.sampleRate);

@@ -3,6 +3,7 @@
 #include "RenderPlot.h"
 #include "RenderTrace.h"
 #include "StopSignals.h"
+#include "SystemNames.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <chrono>
@@ -274,12 +275,12 @@ namespace
 
     juce::Result cannotWrite (const juce::File& file, const juce::String& why)
     {
-        return juce::Result::fail ("cannot write output '" + file.getFullPathName() + "': " + why);
+        return juce::Result::fail ("cannot write output '" + shownName (file.getFullPathName()) + "': " + why);
     }
 
     juce::Result cannotRead (const juce::File& file, const juce::String& why)
     {
-        return juce::Result::fail ("cannot read input '" + file.getFullPathName() + "': " + why);
+        return juce::Result::fail ("cannot read input '" + shownName (file.getFullPathName()) + "': " + why);
     }
 } // namespace
 
@@ -448,12 +449,12 @@ juce::Result Renderer::render (const RenderOptions& options, const RenderJob& jo
 
     if (plotting)
     {
-        const RenderPlot plot { job.input.getFileName(), summary, inputTrace, outputTrace, meterShowsGainReduction ? &reductionTrace : nullptr, processor->getGuiState() };
+        const RenderPlot plot { shownName (job.input.getFileName()), summary, inputTrace, outputTrace, meterShowsGainReduction ? &reductionTrace : nullptr, processor->getGuiState() };
         if (auto outcome = plot.write (job.plot, options.plotWidth, options.plotHeight); outcome.failed())
             return outcome;
     }
 
-    if (! temporary->overwriteTargetFileWithTemporary())
+    if (! moveIntoPlace (*temporary))
         return cannotWrite (job.output, "could not replace the file");
 
     return juce::Result::ok();

@@ -1,5 +1,7 @@
 #include "SoundFile.h"
 
+#include "SystemNames.h"
+
 #include <sndfile.h>
 
 #include <cerrno>
@@ -161,7 +163,7 @@ OpenedAudioFile openAudioFile (const juce::File& file)
 
     // Opened without blocking and checked before libsndfile sees it: a FIFO or a device
     // named like an audio file would otherwise hold the read for ever.
-    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const auto fd = ::open (systemPath (file).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
     {
         opened.error = systemReason (errno);
