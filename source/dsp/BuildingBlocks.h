@@ -210,7 +210,7 @@ struct SvfSectionOf
     /** bp = (g(x - ic2) + ic1) / D; lp = ic2 + g bp; then the state update ic1 = 2 bp - ic1,
         ic2 = 2 lp - ic2, which is ic2 + 2g bp.
         The section's cost is its feedback, so the division is a multiply by 1/D and ic2's
-        update is one multiply-add: the same filter, differing from the literal formulas only in
+        update is one multiply-add: the same filter, differing from the formulas above only in
         the last bits of a sample. */
     Taps tick (V x, const SvfCoefs& c) noexcept
     {
