@@ -32,6 +32,12 @@ std::vector<PresetFolderWalk::Entry> PresetFolderWalk::list (const juce::File& f
     std::error_code error;
     for (std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error), end; ! error && it != end && entriesLeft > 0; it.increment (error), --entriesLeft)
     {
+        // JUCE holds names as UTF-8 text: another name could not be given back to the file
+        // system, and JUCE's conversion of it reads past its buffer.
+        const auto name = it->path().filename().native();
+        if (! halcyon::isValidUtf8 (name.data(), name.size()))
+            continue;
+
         std::error_code typeError;
         const auto status = it->status (typeError);
         // A file larger than any preset can be is none either.

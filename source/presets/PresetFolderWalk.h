@@ -23,7 +23,7 @@ public:
 
     /** A folder's entries in file order, each with what it is (links followed): a folder, a
         regular file of a preset's size, or something else (a FIFO, a device, a dangling
-        link, a huge file), which no preset is. Each entry read counts against the walk's
+        link, a huge file), which no preset is. Names that are not UTF-8 are left out. Each entry read counts against the walk's
         budget; none is read once it is spent. */
     std::vector<Entry> list (const juce::File& folder);
 

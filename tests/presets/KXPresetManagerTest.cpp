@@ -3,6 +3,7 @@
 #include "common/TextChecks.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace halcyon::test
@@ -324,6 +325,36 @@ TEST_F (KXPresetManagerTest, LinkedFoldersAreFollowedWithoutLooping)
     ASSERT_TRUE (userFolder().createSymbolicLink (userFolder().getChildFile ("Self"), false));
 
     EXPECT_EQ (describeMenu (manager->getPresetPopup()), "Link[Linked=35]");
+}
+
+TEST_F (KXPresetManagerTest, NamesThatAreNotUtf8AreLeftOutAndTheRestLists)
+{
+    // JUCE holds names as UTF-8 text and cannot name such a file; reading one in as text
+    // overruns its buffer. A Latin-1 name, bytes that are never UTF-8, an overlong "/" in a
+    // folder's name: each is passed over, whatever follows still lists.
+    writeUserFile ("Alpha.preset", simplePreset ("Alpha"));
+    writeUserFile ("Good/Inner.preset", simplePreset ("Inner"));
+    const auto root = userFolder().getFullPathName().toStdString();
+    for (const std::string name : { "/caf\xe9.preset", "/\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8.preset", "/bad\xc0\xaf" })
+    {
+        const auto source = userFolder().getChildFile ("Alpha.preset").getFullPathName().toStdString();
+        if (name.back() == 't')
+            ASSERT_EQ (::link (source.c_str(), (root + name).c_str()), 0) << name;
+        else
+        {
+            ASSERT_EQ (::mkdir ((root + name).c_str(), 0700), 0);
+            ASSERT_EQ (::link (source.c_str(), (root + name + "/Hidden.preset").c_str()), 0);
+        }
+    }
+
+    EXPECT_EQ (describeMenu (manager->getPresetPopup()), "Alpha=35|Good[Inner=36]");
+    EXPECT_EQ (namesOf (manager->getAllPresetFiles()), juce::StringArray ({ "Alpha", "Inner" }));
+
+    // Removed here: JUCE's own folder listing, which cleans up after the test, cannot read them.
+    ::unlink ((root + "/caf\xe9.preset").c_str());
+    ::unlink ((root + "/\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8.preset").c_str());
+    ::unlink ((root + "/bad\xc0\xaf/Hidden.preset").c_str());
+    ::rmdir ((root + "/bad\xc0\xaf").c_str());
 }
 
 TEST_F (KXPresetManagerTest, UncreatableUserFolderIsReported)

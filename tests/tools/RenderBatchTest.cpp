@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <dirent.h>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sys/stat.h>
 #include <set>
@@ -223,11 +225,25 @@ TEST_F (RenderBatchTest, NamesThatAreNotUtf8AreRenderedUnderTheirOwnBytes)
         EXPECT_GT (status.st_size, 1000) << name;
         EXPECT_EQ (stat ((plots.getFullPathName().toStdString() + "/" + name + ".png").c_str(), &status), 0) << name;
     }
-    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), 3) << "no temporary file is left";
-
     const auto report = juce::JSON::parse (json.loadFileAsString());
     EXPECT_TRUE (report.isObject()) << "the report stays valid JSON";
     EXPECT_TRUE (json.loadFileAsString().contains ("caf\\\\xE9.wav")) << json.loadFileAsString();
+
+    // Listed and removed by their bytes: JUCE's own folder listing cannot read such names.
+    int outputs = 0;
+    for (const auto& dir : { in, out, plots })
+    {
+        auto* listing = opendir (dir.getFullPathName().toRawUTF8());
+        ASSERT_NE (listing, nullptr);
+        while (const auto* entry = readdir (listing))
+            if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+            {
+                outputs += dir == out ? 1 : 0;
+                ::unlink ((dir.getFullPathName().toStdString() + "/" + entry->d_name).c_str());
+            }
+        closedir (listing);
+    }
+    EXPECT_EQ (outputs, 3) << "three outputs and no temporary file";
 }
 
 TEST_F (RenderBatchTest, AStopSignalEndsTheBatchCleanly)
