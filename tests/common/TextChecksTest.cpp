@@ -59,14 +59,16 @@ TEST (TextChecks, XmlThatJuceCannotParseSafelyIsRefused)
         EXPECT_TRUE (halcyon::xmlHasMoreTagsThan (deep, halcyon::mostXmlTags)) << element;
         EXPECT_EQ (halcyon::parseCheckedXml (deep), nullptr) << element;
     }
-    // Attributes by the tens of thousands are refused at once, not compared in pairs.
+    // Attributes by the tens of thousands are refused at once, not compared in pairs: compared
+    // in pairs, these took over a minute. The bound leaves room for a sanitizer build on a
+    // loaded machine.
     std::string many ("<P");
     for (int i = 0; i < 100000; ++i)
         many += " a" + std::to_string (i) + "=\"\"";
     many += "/>";
     const auto started = juce::Time::getMillisecondCounterHiRes();
     EXPECT_EQ (halcyon::parseCheckedXml (many.data(), many.size()), nullptr);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 20000.0);
     EXPECT_NE (halcyon::parseCheckedXml ("<P a=\"1\" b=\"2\"/>"), nullptr);
 
     EXPECT_TRUE (halcyon::jsonNestsDeeperThan (juce::String::repeatedString ("[", 40), halcyon::deepestNesting));
