@@ -74,6 +74,16 @@ bool needsDisplay (benchmark::State& state)
     return false;
 }
 
+/** An editor open at the default size, its background preparations finished. */
+struct OpenEditor
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    HalcyonC480Processor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor = openAndPaint (processor, defaultWidth);
+
+    OpenEditor() { settle(); }
+};
+
 void BM_EditorOpenFirst (benchmark::State& state)
 {
     if (! needsDisplay (state))
@@ -134,10 +144,9 @@ void BM_SkinSwitch (benchmark::State& state)
 {
     if (! needsDisplay (state))
         return;
-    juce::ScopedJuceInitialiser_GUI juce;
-    HalcyonC480Processor processor;
-    const auto editor = openAndPaint (processor, defaultWidth);
-    settle();
+    OpenEditor open;
+    auto& processor = open.processor;
+    const auto& editor = open.editor;
 
     for (auto _ : state)
     {
@@ -152,10 +161,8 @@ void BM_ResizeFinished (benchmark::State& state)
 {
     if (! needsDisplay (state))
         return;
-    juce::ScopedJuceInitialiser_GUI juce;
-    HalcyonC480Processor processor;
-    const auto editor = openAndPaint (processor, defaultWidth);
-    settle();
+    OpenEditor open;
+    const auto& editor = open.editor;
 
     const int widths[] = { 1500, largestWidth, 900, defaultWidth };
     int next = 0;

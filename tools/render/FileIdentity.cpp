@@ -28,9 +28,4 @@ FileIdentity identityOf (const juce::File& file)
         identity.path = systemPath (file);
     return identity;
 }
-
-bool isSameFile (const juce::File& a, const juce::File& b)
-{
-    return identityOf (a) == identityOf (b);
-}
 } // namespace halcyon

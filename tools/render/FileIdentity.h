@@ -24,7 +24,4 @@ struct FileIdentity
 };
 
 FileIdentity identityOf (const juce::File& file);
-
-/** True when the two name the same file, also through links or different spellings. */
-bool isSameFile (const juce::File& a, const juce::File& b);
 } // namespace halcyon

@@ -327,9 +327,6 @@ juce::Result Renderer::render (const RenderOptions& options, const RenderJob& jo
     const auto sampleRate = reader->sampleRate;
     const auto length = reader->lengthInSamples;
 
-    if (isSameFile (job.input, job.output))
-        return cannotWrite (job.output, "it is the input; choose another name");
-
     ProcessorHandle processor;
     if (auto outcome = makeProcessor (options, fileChannels, processor); outcome.failed())
         return outcome;
