@@ -9,6 +9,16 @@
 #define HALCYON_HAS_WIDE_MATH 0
 #endif
 
+#if HALCYON_HAS_WIDE_MATH && (defined(__GNUC__) || defined(__clang__))
+/** Compiles a function for AVX2 and FMA with everything it calls inlined into it, so that the
+    inline code it uses is compiled for AVX2 there and nowhere else (no other copy of it can be
+    taken for the baseline one). A callee that is never inlined stays baseline code. */
+#define HALCYON_FUSED_BUILD [[gnu::target ("avx2,fma"), gnu::flatten]]
+#define HALCYON_HAS_FUSED_BUILD 1
+#else
+#define HALCYON_HAS_FUSED_BUILD 0
+#endif
+
 namespace halcyon::dsp::blockmath::wide
 {
 void exp10 (float* data, int count) noexcept;

@@ -37,6 +37,19 @@ public:
 
     std::unique_ptr<DspModuleBase> clone() override { return std::make_unique<Module>(); }
 
+    using DspModuleBase::compute;
+
+    /** The module's chunks (Module::computeChunks), in its AVX2 and FMA build where the CPU
+        has both and the block math uses them, else in the baseline build. */
+    void compute (int count, float** inputs, float** outputs) final
+    {
+#if HALCYON_HAS_FUSED_BUILD
+        if (blockmath::wide::isEnabled())
+            return static_cast<Module*> (this)->computeFused (count, inputs, outputs);
+#endif
+        static_cast<Module*> (this)->computeBaseline (count, inputs, outputs);
+    }
+
 protected:
     static void declareMetadata (Meta* m, const char* name, const char* description)
     {

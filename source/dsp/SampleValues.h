@@ -138,9 +138,12 @@ struct SampleValueTrack
     /** Starts a chunk of `length` samples: advances the smoothers and records each sample's
         values, then calls onSample (n, smoothed) with the smoothed values of sample n. While the
         smoothers are settled, the first sample's values stand for the whole chunk; while they
-        move, the level gains of the whole chunk are computed first, eight at a time. */
+        move, the level gains of the whole chunk are computed first, eight at a time.
+        Never inlined, so that the chain's fused build (CompressorModule::compute) calls this
+        baseline code: the smoothers and the values derived from them follow their formulas
+        to the last bit, as the chain's switching decisions amplify any difference there. */
     template <std::size_t N, typename OnSample>
-    void track (int length, SmootherBank<N>& smoothers, const std::array<float, N>& targets, float knee, const RateConstants& k, OnSample&& onSample) noexcept
+    [[gnu::noinline]] void track (int length, SmootherBank<N>& smoothers, const std::array<float, N>& targets, float knee, const RateConstants& k, OnSample&& onSample) noexcept
     {
         beginChunk();
         if (smoothers.isSettled (targets, k.smoothPole))

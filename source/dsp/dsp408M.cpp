@@ -27,7 +27,19 @@ void dsp408M::metadata (Meta* m)
     declareMetadata (m, "408ModuleM", "Halcyon 480 Levelkeeper mono compressor module");
 }
 
-void dsp408M::compute (int count, float** inputs, float** outputs)
+void dsp408M::computeBaseline (int count, float** inputs, float** outputs) noexcept
+{
+    computeChunks (count, inputs, outputs);
+}
+
+#if HALCYON_HAS_FUSED_BUILD
+HALCYON_FUSED_BUILD void dsp408M::computeFused (int count, float** inputs, float** outputs) noexcept
+{
+    computeChunks (count, inputs, outputs);
+}
+#endif
+
+void dsp408M::computeChunks (int count, float** inputs, float** outputs) noexcept
 {
     const auto block = BlockValues::make (controls, constants);
     if (std::exchange (smoothersSettle, false))

@@ -15,10 +15,14 @@ public:
     void instanceResetUserInterface() override;
     void instanceClear() override;
     void metadata (Meta* m) override;
-    using DspModuleBase::compute;
-    void compute (int count, float** inputs, float** outputs) override;
+
+    /** Both builds of the chunk loop (see CompressorModule::compute). */
+    void computeBaseline (int count, float** inputs, float** outputs) noexcept;
+    void computeFused (int count, float** inputs, float** outputs) noexcept;
 
 private:
+    [[gnu::always_inline]] inline void computeChunks (int count, float** inputs, float** outputs) noexcept;
+
     halcyon::dsp::Controls controls {};
     halcyon::dsp::MeterOutputs meters;
 

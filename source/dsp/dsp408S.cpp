@@ -53,7 +53,19 @@ void dsp408S::setSampleReleases (int n, float linkAmount, float mismatchAmount) 
     releaseCoef[numChannels * n + 1] = cachedRelease1Coef;
 }
 
-void dsp408S::compute (int count, float** inputs, float** outputs)
+void dsp408S::computeBaseline (int count, float** inputs, float** outputs) noexcept
+{
+    computeChunks (count, inputs, outputs);
+}
+
+#if HALCYON_HAS_FUSED_BUILD
+HALCYON_FUSED_BUILD void dsp408S::computeFused (int count, float** inputs, float** outputs) noexcept
+{
+    computeChunks (count, inputs, outputs);
+}
+#endif
+
+void dsp408S::computeChunks (int count, float** inputs, float** outputs) noexcept
 {
     const auto block = BlockValues::make (controls, constants);
 

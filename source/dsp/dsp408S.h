@@ -16,12 +16,16 @@ public:
     void instanceResetUserInterface() override;
     void instanceClear() override;
     void metadata (Meta* m) override;
-    using DspModuleBase::compute;
-    void compute (int count, float** inputs, float** outputs) override;
+
+    /** Both builds of the chunk loop (see CompressorModule::compute). */
+    void computeBaseline (int count, float** inputs, float** outputs) noexcept;
+    void computeFused (int count, float** inputs, float** outputs) noexcept;
 
     static constexpr int numChannels = 2;
 
 private:
+    [[gnu::always_inline]] inline void computeChunks (int count, float** inputs, float** outputs) noexcept;
+
     /** Index of the link smoother, after the common ones. */
     static constexpr std::size_t smLink = halcyon::dsp::numCommonSmoothers;
     static constexpr std::size_t numSmoothers = smLink + 1;

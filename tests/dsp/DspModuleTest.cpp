@@ -2,6 +2,7 @@
 
 #include "DspTestHelpers.h"
 
+#include "dsp/BlockMathWide.h"
 #include "dsp/BuildingBlocks.h"
 
 #include <gtest/gtest.h>
@@ -410,12 +411,18 @@ TEST (DspStereo, LinkZeroEqualsTheMonoModulePerChannel)
         stereo.set ("HPF", 0.0f);
         stereo.set ("Mismatch", 0.5f); // scaled by the link: no effect at HPF 0
 
+        // The baseline build computes each lane as the scalar chain does, bit for bit. The
+        // fused build lets the compiler fuse multiply-adds, which it does in its own way in the
+        // scalar and the lane code: there the two agree within rounding (the meter bar is in dB,
+        // after a high-gain recursion of the meter's weighting).
+        const bool exact = ! halcyon::dsp::blockmath::wide::isEnabled();
+        const double outputBound = exact ? 0.0 : 1e-6, meterBound = exact ? 0.0 : 1e-4;
         const auto out = stereo.run (left, right);
-        EXPECT_LT (maxAbsDiff (out.first, monoL.run (left)), 1e-6);
-        EXPECT_LT (maxAbsDiff (out.second, monoR.run (right)), 1e-6);
+        EXPECT_LE (maxAbsDiff (out.first, monoL.run (left)), outputBound);
+        EXPECT_LE (maxAbsDiff (out.second, monoR.run (right)), outputBound);
         // the stereo labels resolve to channel 1's meter cells
-        EXPECT_NEAR (stereo.get ("METERBAR"), monoR.get ("METERBAR"), 1e-5);
-        EXPECT_NEAR (stereo.get ("THRESHOLD"), monoR.get ("THRESHOLD"), 1e-6);
+        EXPECT_NEAR (stereo.get ("METERBAR"), monoR.get ("METERBAR"), meterBound);
+        EXPECT_NEAR (stereo.get ("THRESHOLD"), monoR.get ("THRESHOLD"), outputBound);
     }
 }
 
