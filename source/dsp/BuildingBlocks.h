@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace halcyon::dsp
 {
@@ -260,6 +261,57 @@ struct DcBlockerChain
             in = y;
         }
         return in;
+    }
+
+    /** process() over `count` samples: feed (n) gives input n, in the order n = 0, 1, ...;
+        take (n, y) receives output n. The stages run skewed: in step n, stage i works on sample
+        n - 1 - i, so that a step's N recursions do not wait on each other, where within one
+        sample each waits on the one before it. Each stage computes what process() computes,
+        bit for bit; feed's own work (a filter before the chain) runs beside them. */
+    template <typename Feed, typename Take>
+    void run (int count, float pole, float gain, Feed&& feed, Take&& take) noexcept
+    {
+        // each stage's last input and last output, as of the last sample it worked on
+        V lastIn[N], lastOut[N];
+        for (std::size_t i = 0; i < N; ++i)
+        {
+            lastIn[i] = i == 0 ? inputHistory : stage[i - 1];
+            lastOut[i] = stage[i];
+        }
+        V fed = 0.0f; // feed's value of the step before
+
+        constexpr int depth = static_cast<int> (N);
+        const auto step = [&] (int n, auto allActive) noexcept
+        {
+            // from the last stage down: each takes its predecessor's output of the step before
+            for (int i = depth - 1; i >= 0; --i)
+            {
+                const int sample = n - 1 - i;
+                if (! allActive && (sample < 0 || sample >= count))
+                    continue;
+                const V x = i == 0 ? fed : lastOut[i - 1];
+                const V y = gain * (pole * lastOut[i] + x - lastIn[i]);
+                lastIn[i] = x;
+                lastOut[i] = y;
+                if (i == depth - 1)
+                    take (sample, y);
+            }
+            if (allActive || n < count)
+                fed = feed (n);
+        };
+
+        const int steadyEnd = count; // steps in which feed and every stage work
+        int n = 0;
+        for (; n < std::min (depth, steadyEnd); ++n)
+            step (n, std::false_type {});
+        for (; n < steadyEnd; ++n)
+            step (n, std::true_type {});
+        for (; n < count + depth; ++n)
+            step (n, std::false_type {});
+
+        inputHistory = lastIn[0];
+        for (std::size_t i = 0; i < N; ++i)
+            stage[i] = lastOut[i];
     }
 };
 } // namespace halcyon::dsp

@@ -203,13 +203,14 @@ struct ChannelChainOf
         {
             Working bell (trans2);
             Working blockers (dc);
-            for (int n = 0; n < count; ++n)
-            {
-                const auto& s = values[n];
-                const W blocked = blockers->process (bell->bell (WetDry::combine (at (w.wet, n), at (w.dry, n)), s.trans2), k.dcPole, k.dcGain);
-                put (w.wet, n, WetDry::wetOf (blocked));
-                put (w.dry, n, WetDry::dryOf (blocked));
-            }
+            blockers->run (
+                count, k.dcPole, k.dcGain, [&] (int n) noexcept
+                { return bell->bell (WetDry::combine (at (w.wet, n), at (w.dry, n)), values[n].trans2); },
+                [&] (int n, W blocked) noexcept
+                {
+                    put (w.wet, n, WetDry::wetOf (blocked));
+                    put (w.dry, n, WetDry::dryOf (blocked));
+                });
         }
 
         blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
