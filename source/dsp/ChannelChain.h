@@ -12,7 +12,7 @@ struct ChannelScratch
     static constexpr int size = chunkSize * 2;
 
     float scaledInput[size];
-    float fastCurve[size], arCurve[size]; // G(e; s), then its log10
+    float curve[size]; // the deeper of both detectors' gain curves G(e; s), then its log10
     float grCurve[size]; // G(e; s) of the gain-reduction meter's envelope
     float gain[size]; // 0.05 * applied dB, then the applied gain
     float gainDb[size]; // smoothedGainDb
@@ -121,25 +121,24 @@ struct ChannelChainOf
                 const V a = absOf (scaledInput);
                 *fast = k.fastGain * a + k.fastPole * *fast;
                 const W e = slow->process (WetDry::combine (a, a), WetDry::combine (V (b.attackCoef), V (k.slow80)), WetDry::combine (at (releaseCoef, n), V (k.vu250)));
-                put (w.fastCurve, n, maxOf (tiny, gainCurve (*fast, s.slopeFactor)));
+                // min (20 log10 F + LIMPUMP_s, 20 log10 A) is 20 log10 min (F 10^(LIMPUMP_s / 20), A):
+                // one logarithm rather than two (F is at most 1, the gain at most 2)
+                const V fastCurve = maxOf (tiny, gainCurve (*fast, s.slopeFactor));
                 const W curves = maxOf (tiny, gainCurve (e, s.slopeFactor));
-                put (w.arCurve, n, WetDry::wetOf (curves));
+                put (w.curve, n, minOf (fastCurve * s.limPumpGain, WetDry::wetOf (curves)));
                 put (w.grCurve, n, WetDry::dryOf (curves));
             }
         }
         if (count > 0)
             storeMeter (&MeterOutputs::threshold, meters, clampTo (thresholdLamp.y, 0.0f, 1.0f));
 
-        blockmath::applyInPlace<blockmath::Log10> (w.fastCurve, count * lanes);
-        blockmath::applyInPlace<blockmath::Log10> (w.arCurve, count * lanes);
+        blockmath::applyInPlace<blockmath::Log10> (w.curve, count * lanes);
 
         Working smoothed (smoothedGainDb);
         for (int n = 0; n < count; ++n)
         {
             const auto& s = values[n];
-            const V fastGainDb = 20.0f * at (w.fastCurve, n) + s.limPump;
-            const V arGainDb = 20.0f * at (w.arCurve, n);
-            const V gainDb = minOf (fastGainDb, arGainDb);
+            const V gainDb = 20.0f * at (w.curve, n);
 
             *smoothed = choose (isLessOrEqual (gainDb, *smoothed),
                                 gainDb,

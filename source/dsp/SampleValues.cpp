@@ -65,6 +65,11 @@ void SampleValues::setGrCal (const float* sm) noexcept
     grCalGain = dbToGain (grCal);
 }
 
+void SampleValues::setLimPump (const float* sm) noexcept
+{
+    limPumpGain = dbToGain (sm[smLimPump]);
+}
+
 void SampleValues::setRelease (const float* sm, float knee, const RateConstants& k) noexcept
 {
     releaseTime = releaseTimeFor (sm[smRelease]);
@@ -84,7 +89,7 @@ SampleValues SampleValues::make (const float* sm, float knee, const RateConstant
     s.setGrCal (sm);
     s.setRelease (sm, knee, k);
     s.pad = sm[smPad];
-    s.limPump = sm[smLimPump];
+    s.setLimPump (sm);
     s.outMeter = sm[smOutMeter];
     s.outTrim = sm[smOutTrim];
     s.slopeFactor = slopeFactorFor (sm[smSlope]);
@@ -112,7 +117,8 @@ void SampleValues::update (const float* before, const float* sm, float knee, con
     if (moved (before, sm, smSlope))
         slopeFactor = slopeFactorFor (sm[smSlope]);
     pad = sm[smPad];
-    limPump = sm[smLimPump];
+    if (moved (before, sm, smLimPump))
+        setLimPump (sm);
     outMeter = sm[smOutMeter];
     outTrim = sm[smOutTrim];
 }

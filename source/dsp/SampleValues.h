@@ -25,8 +25,9 @@ struct SampleValues
     float inputGain; // 10^((20 log10(max(tiny, mIn)) + INCAL_s + 4) / 20)
     float inCalUndo; // 10^(-0.05 INCAL_s)
     float outputGain; // 10^((20 log10(max(tiny, mOut)) + OUTCAL_s) / 20)
-    float pad, bias, tanhBias, limPump, grCal, outMeter, outTrim;
+    float pad, bias, tanhBias, grCal, outMeter, outTrim;
     float grCalGain; // 10^(GRCAL_s / 20)
+    float limPumpGain; // 10^(LIMPUMP_s / 20)
     float slopeFactor, releaseTime, releaseCoef, recoveryCoef;
 
     static SampleValues make (const float* smoothed, float knee, const RateConstants& k) noexcept;
@@ -45,6 +46,7 @@ private:
     static void setLevelGain (float& gain, const float* computedAhead, const float* sm, int value, int cal, float offset) noexcept;
     void setBias (const float* sm) noexcept;
     void setGrCal (const float* sm) noexcept;
+    void setLimPump (const float* sm) noexcept;
     void setRelease (const float* sm, float knee, const RateConstants& k) noexcept;
 };
 
