@@ -65,8 +65,9 @@ struct ParamSmoother
     }
 };
 
-/** Switching one-pole: coef = rise if x > y' (strictly), else fall; y = x(1-coef) + y' coef.
-    V is the lane type (float, or ChannelPair for two channels at once). */
+/** Switching one-pole: coef = rise if x > y' (strictly), else fall; y = x(1-coef) + y' coef,
+    computed as x + coef (y' - x), which keeps the compare, one subtraction and one multiply-add
+    on the feedback path. V is the lane type (float, or ChannelPair for two channels at once). */
 template <typename V>
 struct SwitchingOnePoleOf
 {
@@ -75,7 +76,7 @@ struct SwitchingOnePoleOf
     V process (V x, V rise, V fall) noexcept
     {
         const V coef = choose (isGreater (x, y), rise, fall);
-        y = x * (1.0f - coef) + y * coef;
+        y = x + coef * (y - x);
         return y;
     }
 };
