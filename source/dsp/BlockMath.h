@@ -1,15 +1,16 @@
 #pragma once
 
 // Single-precision exp10, log10, tanh and sin over arrays, for the block passes of the
-// compressor chain. Each value is evaluated in double precision: the argument reductions are
+// compressor chain, each value within 1 ULP of the correctly rounded result.
+// The baseline build evaluates each value in double precision: the argument reductions are
 // exact or err by about 1e-16, and every series is cut where its remainder is below 2e-12
 // relative (bounds given at each function), so the double result lies within 2e-12 of the true
 // value and its rounding to float is at most 1 ULP away from the exact result, as good as the
 // C library's functions. SSE2 (baseline x86-64) runs two doubles per instruction; elsewhere the
 // same code runs on plain doubles. On a CPU with AVX2 and FMA, applyInPlace hands the arrays to
-// the same code compiled for four doubles per instruction (BlockMathWide.cpp), where the
-// compiler fuses multiply-adds: its double results differ from the SSE2 code's by a few units
-// in the last place of a double, so the two may round to neighbouring floats, each within 1 ULP.
+// the AVX2 build (BlockMathWide.cpp): exp10, tanh and sin there run eight floats per instruction
+// in single precision (BlockMathSingle.h), log10 runs this double code on four doubles per
+// instruction. The two builds may give neighbouring floats, each within 1 ULP.
 
 #include <cmath>
 #include <cstddef>
@@ -23,6 +24,7 @@
 #endif
 
 #if HALCYON_BLOCKMATH_SSE2 && defined(__AVX2__) // only BlockMathWide.cpp is compiled for AVX2
+#include "dsp/BlockMathSingle.h"
 #include <immintrin.h>
 #define HALCYON_BLOCKMATH_AVX2 1
 #define HALCYON_BLOCKMATH_VARIANT avx2
@@ -193,6 +195,10 @@ inline namespace HALCYON_BLOCKMATH_VARIANT
     struct Exp10
     {
         static constexpr auto wide = &wide::exp10;
+        static constexpr bool hasSingle = true; // evalSingle: eight floats at once, in the AVX2 build
+#if HALCYON_BLOCKMATH_AVX2
+        static __m256 evalSingle (__m256 x) noexcept { return single::exp10 (x); }
+#endif
 
         template <typename L>
         static L eval (L y) noexcept
@@ -207,6 +213,7 @@ inline namespace HALCYON_BLOCKMATH_VARIANT
     struct Log10
     {
         static constexpr auto wide = &wide::log10;
+        static constexpr bool hasSingle = false; // double precision on every build
 
         template <typename L>
         static L eval (L x) noexcept
@@ -230,6 +237,10 @@ inline namespace HALCYON_BLOCKMATH_VARIANT
     struct Tanh
     {
         static constexpr auto wide = &wide::tanh;
+        static constexpr bool hasSingle = true; // evalSingle: eight floats at once, in the AVX2 build
+#if HALCYON_BLOCKMATH_AVX2
+        static __m256 evalSingle (__m256 x) noexcept { return single::tanh (x); }
+#endif
 
         template <typename L>
         static L eval (L x) noexcept
@@ -249,6 +260,10 @@ inline namespace HALCYON_BLOCKMATH_VARIANT
     struct Sin
     {
         static constexpr auto wide = &wide::sin;
+        static constexpr bool hasSingle = true; // evalSingle: eight floats at once, in the AVX2 build
+#if HALCYON_BLOCKMATH_AVX2
+        static __m256 evalSingle (__m256 x) noexcept { return single::sin (x); }
+#endif
 
         template <typename L>
         static L eval (L x) noexcept
@@ -267,6 +282,18 @@ inline namespace HALCYON_BLOCKMATH_VARIANT
     {
         int i = 0;
 #if HALCYON_BLOCKMATH_AVX2
+        if constexpr (Function::hasSingle)
+        {
+            for (; i + 8 <= count; i += 8)
+                _mm256_storeu_ps (data + i, Function::evalSingle (_mm256_loadu_ps (data + i)));
+            if (i < count)
+            {
+                // the tail in the first lanes of one vector; the others load as 0, a valid input
+                const __m256i mask = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count - i), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+                _mm256_maskstore_ps (data + i, mask, Function::evalSingle (_mm256_maskload_ps (data + i, mask)));
+            }
+            return;
+        }
         for (; i + 8 <= count; i += 8)
         {
             const __m256 x = _mm256_loadu_ps (data + i);
