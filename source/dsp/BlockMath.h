@@ -8,9 +8,8 @@
 // value and its rounding to float is at most 1 ULP away from the exact result, as good as the
 // C library's functions. SSE2 (baseline x86-64) runs two doubles per instruction; elsewhere the
 // same code runs on plain doubles. On a CPU with AVX2 and FMA, applyInPlace hands the arrays to
-// the AVX2 build (BlockMathWide.cpp): exp10, tanh and sin there run eight floats per instruction
-// in single precision (BlockMathSingle.h), log10 runs this double code on four doubles per
-// instruction. The two builds may give neighbouring floats, each within 1 ULP.
+// the AVX2 build (BlockMathWide.cpp), which runs eight floats per instruction in single
+// precision (BlockMathSingle.h). The two builds may give neighbouring floats, each within 1 ULP.
 
 #include <cmath>
 #include <cstddef>
@@ -41,58 +40,7 @@ namespace halcyon::dsp::blockmath
 // take one variant of an inline function for the other.
 inline namespace HALCYON_BLOCKMATH_VARIANT
 {
-#if HALCYON_BLOCKMATH_AVX2
-    /** Four doubles in one AVX2 register. Comparisons give all-ones lanes as a mask. */
-    struct Lanes
-    {
-        __m256d v;
-
-        Lanes (double d) noexcept
-            : v (_mm256_set1_pd (d))
-        {
-        }
-        explicit Lanes (__m256d x) noexcept
-            : v (x)
-        {
-        }
-
-        friend Lanes operator+ (Lanes a, Lanes b) noexcept { return Lanes (_mm256_add_pd (a.v, b.v)); }
-        friend Lanes operator- (Lanes a, Lanes b) noexcept { return Lanes (_mm256_sub_pd (a.v, b.v)); }
-        friend Lanes operator* (Lanes a, Lanes b) noexcept { return Lanes (_mm256_mul_pd (a.v, b.v)); }
-        friend Lanes operator/ (Lanes a, Lanes b) noexcept { return Lanes (_mm256_div_pd (a.v, b.v)); }
-    };
-
-    inline Lanes lessThan (Lanes a, Lanes b) noexcept { return Lanes (_mm256_cmp_pd (a.v, b.v, _CMP_LT_OQ)); }
-    inline Lanes select (Lanes mask, Lanes a, Lanes b) noexcept { return Lanes (_mm256_blendv_pd (b.v, a.v, mask.v)); }
-    inline Lanes minOf (Lanes a, Lanes b) noexcept { return Lanes (_mm256_min_pd (a.v, b.v)); }
-    inline Lanes maxOf (Lanes a, Lanes b) noexcept { return Lanes (_mm256_max_pd (a.v, b.v)); }
-    inline Lanes absOf (Lanes a) noexcept { return Lanes (_mm256_andnot_pd (_mm256_set1_pd (-0.0), a.v)); }
-
-    inline Lanes withSignOf (Lanes magnitude, Lanes sign) noexcept
-    {
-        const __m256d signBit = _mm256_set1_pd (-0.0);
-        return Lanes (_mm256_or_pd (_mm256_and_pd (sign.v, signBit), _mm256_andnot_pd (signBit, magnitude.v)));
-    }
-
-    /** The nearest integer (ties to even), |x| < 2^31, through int32 as the SSE2 code does. */
-    inline Lanes roundToInteger (Lanes x) noexcept { return Lanes (_mm256_cvtepi32_pd (_mm256_cvtpd_epi32 (x.v))); }
-
-    inline Lanes powerOfTwo (Lanes k) noexcept
-    {
-        const __m128i biased = _mm_add_epi32 (_mm256_cvtpd_epi32 (k.v), _mm_set1_epi32 (1023));
-        return Lanes (_mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_cvtepi32_epi64 (biased), 52)));
-    }
-
-    inline void splitExponent (Lanes x, Lanes& m, Lanes& e) noexcept
-    {
-        const __m256i bits = _mm256_castpd_si256 (x.v);
-        const __m256i biased = _mm256_srli_epi64 (bits, 52); // the sign bit is clear: x is positive
-        const __m128i exponents = _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (biased, _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7)));
-        e = Lanes (_mm256_cvtepi32_pd (exponents)) - 1023.0;
-        const __m256i mantissa = _mm256_and_si256 (bits, _mm256_set1_epi64x (0x000fffffffffffffLL));
-        m = Lanes (_mm256_castsi256_pd (_mm256_or_si256 (mantissa, _mm256_set1_epi64x (0x3ff0000000000000LL))));
-    }
-#elif HALCYON_BLOCKMATH_SSE2
+#if HALCYON_BLOCKMATH_SSE2
     /** Two doubles in one SSE2 register. Comparisons give all-ones lanes as a mask. */
     struct Lanes
     {
@@ -195,7 +143,6 @@ inline namespace HALCYON_BLOCKMATH_VARIANT
     struct Exp10
     {
         static constexpr auto wide = &wide::exp10;
-        static constexpr bool hasSingle = true; // evalSingle: eight floats at once, in the AVX2 build
 #if HALCYON_BLOCKMATH_AVX2
         static __m256 evalSingle (__m256 x) noexcept { return single::exp10 (x); }
 #endif
@@ -213,7 +160,9 @@ inline namespace HALCYON_BLOCKMATH_VARIANT
     struct Log10
     {
         static constexpr auto wide = &wide::log10;
-        static constexpr bool hasSingle = false; // double precision on every build
+#if HALCYON_BLOCKMATH_AVX2
+        static __m256 evalSingle (__m256 x) noexcept { return single::log10 (x); }
+#endif
 
         template <typename L>
         static L eval (L x) noexcept
@@ -237,7 +186,6 @@ inline namespace HALCYON_BLOCKMATH_VARIANT
     struct Tanh
     {
         static constexpr auto wide = &wide::tanh;
-        static constexpr bool hasSingle = true; // evalSingle: eight floats at once, in the AVX2 build
 #if HALCYON_BLOCKMATH_AVX2
         static __m256 evalSingle (__m256 x) noexcept { return single::tanh (x); }
 #endif
@@ -260,7 +208,6 @@ inline namespace HALCYON_BLOCKMATH_VARIANT
     struct Sin
     {
         static constexpr auto wide = &wide::sin;
-        static constexpr bool hasSingle = true; // evalSingle: eight floats at once, in the AVX2 build
 #if HALCYON_BLOCKMATH_AVX2
         static __m256 evalSingle (__m256 x) noexcept { return single::sin (x); }
 #endif
@@ -282,31 +229,13 @@ inline namespace HALCYON_BLOCKMATH_VARIANT
     {
         int i = 0;
 #if HALCYON_BLOCKMATH_AVX2
-        if constexpr (Function::hasSingle)
-        {
-            for (; i + 8 <= count; i += 8)
-                _mm256_storeu_ps (data + i, Function::evalSingle (_mm256_loadu_ps (data + i)));
-            if (i < count)
-            {
-                // the tail in the first lanes of one vector; the others load as 0, a valid input
-                const __m256i mask = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count - i), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
-                _mm256_maskstore_ps (data + i, mask, Function::evalSingle (_mm256_maskload_ps (data + i, mask)));
-            }
-            return;
-        }
         for (; i + 8 <= count; i += 8)
+            _mm256_storeu_ps (data + i, Function::evalSingle (_mm256_loadu_ps (data + i)));
+        if (i < count)
         {
-            const __m256 x = _mm256_loadu_ps (data + i);
-            const Lanes lo = Function::eval (Lanes (_mm256_cvtps_pd (_mm256_castps256_ps128 (x))));
-            const Lanes hi = Function::eval (Lanes (_mm256_cvtps_pd (_mm256_extractf128_ps (x, 1))));
-            _mm256_storeu_ps (data + i, _mm256_set_m128 (_mm256_cvtpd_ps (hi.v), _mm256_cvtpd_ps (lo.v)));
-        }
-        for (; i < count; ++i)
-        {
-            // one value in the low lane; the others are 1, a valid input of every function
-            const __m128d one = _mm_set_sd ((double) data[i]);
-            const __m256d x = _mm256_insertf128_pd (_mm256_set1_pd (1.0), _mm_move_sd (_mm_set1_pd (1.0), one), 0);
-            data[i] = (float) _mm256_cvtsd_f64 (Function::eval (Lanes (x)).v);
+            // the tail in the first lanes of one vector; the others load as 0 and are never stored
+            const __m256i mask = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count - i), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+            _mm256_maskstore_ps (data + i, mask, Function::evalSingle (_mm256_maskload_ps (data + i, mask)));
         }
 #elif HALCYON_BLOCKMATH_SSE2
         for (; i + 4 <= count; i += 4)

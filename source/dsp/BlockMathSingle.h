@@ -1,6 +1,6 @@
 #pragma once
 
-// 10^x, tanh x and sin x on eight floats per instruction, for the AVX2 and FMA build of the
+// 10^x, log10 x, tanh x and sin x on eight floats per instruction, for the AVX2 and FMA build of the
 // block math (BlockMathWide.cpp, the only file that includes this one). Every result lies within
 // 1 ULP of the correctly rounded value over the domain the chain uses, which a test checks for
 // every float of that domain. How each keeps its error below 1 ULP in single precision:
@@ -84,6 +84,37 @@ inline __m256 tanh (__m256 x) noexcept
     const __m256 large = _mm256_or_ps (magnitude, _mm256_and_ps (x, signBit));
 
     return _mm256_blendv_ps (large, small, _mm256_cmp_ps (ax, _mm256_set1_ps (1.0f), _CMP_LT_OQ));
+}
+
+/** log10 x for positive normal x. x = m 2^e with m in [sqrt(1/2), sqrt(2)), so f = m - 1 is exact;
+    log10(1 + f) = L f + f^2 P(f) with L = log10 e and P a minimax fit of degree 9 (0.016 ULP).
+    The large parts e log10(2) and L f are kept with their rounding errors (split constants, a
+    fused multiply-add and an exact two-sum), so that only the final sum rounds them; the
+    correction f^2 P is at most 0.21 of the result. log10(1) is exactly 0. */
+inline __m256 log10 (__m256 x) noexcept
+{
+    static constexpr float fit[] = { 3.004720248e-02f, -5.088464171e-02f, 5.131418630e-02f, -5.379617214e-02f, 6.179439649e-02f, -7.239799201e-02f, 8.686619997e-02f, -1.085732430e-01f, 1.447647661e-01f, -2.171472460e-01f };
+    constexpr float lHi = 4.342944920e-01f, lLo = -1.010304995e-08f; // log10 e
+    constexpr float gHi = 0.30103302001953125f, gLo = -3.024355465e-06f; // log10 2; gHi has 16 significant bits
+
+    const __m256i bits = _mm256_castps_si256 (x);
+    // mantissa bits above those of sqrt(2) take the next exponent, so that m < sqrt(2)
+    const __m256i big = _mm256_cmpgt_epi32 (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x007fffff)), _mm256_set1_epi32 (0x003504f3));
+    const __m256i exponent = _mm256_sub_epi32 (_mm256_sub_epi32 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (127)), big);
+    const __m256i mantissa = _mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x007fffff)), _mm256_set1_epi32 (0x3f800000));
+    const __m256 m = _mm256_castsi256_ps (_mm256_sub_epi32 (mantissa, _mm256_and_si256 (big, _mm256_set1_epi32 (0x00800000))));
+    const __m256 e = _mm256_cvtepi32_ps (exponent);
+    const __m256 f = _mm256_sub_ps (m, _mm256_set1_ps (1.0f));
+
+    const __m256 lf = _mm256_mul_ps (f, _mm256_set1_ps (lHi));
+    const __m256 lfError = _mm256_fmsub_ps (f, _mm256_set1_ps (lHi), lf); // exactly f lHi - lf
+    const __m256 eg = _mm256_mul_ps (e, _mm256_set1_ps (gHi)); // exact
+    const __m256 sum = _mm256_add_ps (eg, lf);
+    const __m256 sumError = _mm256_sub_ps (lf, _mm256_sub_ps (sum, eg)); // exact: |eg| >= |lf| unless eg is 0
+    __m256 tail = _mm256_fmadd_ps (_mm256_mul_ps (f, f), horner (f, fit), lfError);
+    tail = _mm256_fmadd_ps (f, _mm256_set1_ps (lLo), tail);
+    tail = _mm256_fmadd_ps (e, _mm256_set1_ps (gLo), _mm256_add_ps (tail, sumError));
+    return _mm256_add_ps (sum, tail);
 }
 
 /** sin x for |x| <= 1: x + x z S(z) with z = x^2 and S a minimax fit of degree 3 (0.006 ULP); the
