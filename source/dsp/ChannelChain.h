@@ -99,7 +99,7 @@ struct ChannelChainOf
     /** The detection over a chunk of sanitised input x, with each sample's release
         coefficients: input scaling, threshold lamp, both detectors, gain curve and recovery, and
         the gain-reduction meter's envelope and gain curve. Leaves gainDb (unlinked) in w. */
-    void detect (int count, const float* x, const SampleValueTrack& values, const float* releaseCoef, const BlockValues& block, const RateConstants& constants, ChannelScratch& w, MeterOutputs* meters) noexcept
+    [[gnu::always_inline]] void detect (int count, const float* x, const SampleValueTrack& values, const float* releaseCoef, const BlockValues& block, const RateConstants& constants, ChannelScratch& w, MeterOutputs* meters) noexcept
     {
         // local copies: no store to the scratch arrays can touch them, so their loads leave the loops
         const BlockValues b = block;
@@ -119,7 +119,7 @@ struct ChannelChainOf
                 lamp->process (hold->process (gate, k.hold50), k.lampRise, k.lampFall);
 
                 const V a = absOf (scaledInput);
-                *fast = k.fastGain * a + k.fastPole * *fast;
+                *fast = rounded (k.fastGain * a) + k.fastPole * *fast; // at most the feedback's product fuses
                 const W e = slow->process (WetDry::combine (a, a), WetDry::combine (V (b.attackCoef), V (k.slow80)), WetDry::combine (at (releaseCoef, n), V (k.vu250)));
                 // min (20 log10 F + LIMPUMP_s, 20 log10 A) is 20 log10 min (F 10^(LIMPUMP_s / 20), A):
                 // one logarithm rather than two (F is at most 1, the gain at most 2)
@@ -142,14 +142,14 @@ struct ChannelChainOf
 
             *smoothed = choose (isLessOrEqual (gainDb, *smoothed),
                                 gainDb,
-                                gainDb * (1.0f - s.recoveryCoef) + *smoothed * s.recoveryCoef);
+                                rounded (gainDb * (1.0f - s.recoveryCoef)) + rounded (*smoothed * s.recoveryCoef));
             put (w.gainDb, n, *smoothed);
         }
     }
 
     /** The rest of the chain over a chunk, from the applied dB the module set in w: gain, wet
         chain, meters, dry chain (from the sanitised input x) and the mix into out. */
-    void render (int count, const float* x, const SampleValueTrack& values, const BlockValues& block, const RateConstants& constants, ChannelScratch& w, float* out, MeterOutputs* meters) noexcept
+    [[gnu::always_inline]] void render (int count, const float* x, const SampleValueTrack& values, const BlockValues& block, const RateConstants& constants, ChannelScratch& w, float* out, MeterOutputs* meters) noexcept
     {
         const BlockValues b = block;
         const RateConstants k = constants;

@@ -227,6 +227,27 @@ using ChannelPair = LaneVector<2>;
 using ChannelQuad = LaneVector<4>;
 
 //==============================================================================
+/** v, as a value the compiler must have rounded: a product passed through here is never fused
+    with the sum it feeds. For the few expressions whose last bits the chain amplifies, so that
+    they round as their formula says in every build. */
+inline float rounded (float v) noexcept
+{
+#if defined(__GNUC__) || defined(__clang__)
+    asm ("" : "+x"(v));
+#endif
+    return v;
+}
+
+template <int N>
+LaneVector<N> rounded (LaneVector<N> v) noexcept
+{
+#if (defined(__GNUC__) || defined(__clang__)) && HALCYON_LANES_SSE2
+    asm ("" : "+x"(v.v));
+#endif
+    return v;
+}
+
+//==============================================================================
 /** How many channels a lane type carries, and its loads and stores from interleaved arrays. */
 template <typename V>
 struct LaneTraits;
