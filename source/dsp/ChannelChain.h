@@ -99,7 +99,8 @@ struct ChannelChainOf
     /** The detection over a chunk of sanitised input x, with each sample's release
         coefficients: input scaling, threshold lamp, both detectors, gain curve and recovery, and
         the gain-reduction meter's envelope and gain curve. Leaves gainDb (unlinked) in w. */
-    [[gnu::always_inline]] void detect (int count, const float* x, const SampleValueTrack& values, const float* releaseCoef, const BlockValues& block, const RateConstants& constants, ChannelScratch& w, MeterOutputs* meters) noexcept
+    template <typename Values>
+    [[gnu::always_inline]] void detect (int count, const float* x, const Values& values, const float* releaseCoef, const BlockValues& block, const RateConstants& constants, ChannelScratch& w, MeterOutputs* meters) noexcept
     {
         // local copies: no store to the scratch arrays can touch them, so their loads leave the loops
         const BlockValues b = block;
@@ -149,7 +150,8 @@ struct ChannelChainOf
 
     /** The rest of the chain over a chunk, from the applied dB the module set in w: gain, wet
         chain, meters, dry chain (from the sanitised input x) and the mix into out. */
-    [[gnu::always_inline]] void render (int count, const float* x, const SampleValueTrack& values, const BlockValues& block, const RateConstants& constants, ChannelScratch& w, float* out, MeterOutputs* meters) noexcept
+    template <typename Values>
+    [[gnu::always_inline]] void render (int count, const float* x, const Values& values, const BlockValues& block, const RateConstants& constants, ChannelScratch& w, float* out, MeterOutputs* meters) noexcept
     {
         const BlockValues b = block;
         const RateConstants k = constants;

@@ -96,6 +96,16 @@ private:
     }
 };
 
+/** The values of a chunk in which every sample has the same (SampleValueTrack::isUniform), as a
+    copy of their own: the chain's loops then read them as constants, rather than through each
+    sample's entry. */
+struct UniformSampleValues
+{
+    SampleValues values;
+
+    const SampleValues& operator[] (int) const noexcept { return values; }
+};
+
 /** compute works through its block in chunks of at most this many samples: each stage of the
     chain runs over the whole chunk before the next, so that the memoryless nonlinearities
     between the recursive filters can be evaluated several samples at a time. */
@@ -133,6 +143,9 @@ struct SampleValueTrack
     }
 
     const SampleValues& operator[] (int n) const noexcept { return table[entry[n]]; }
+
+    /** Whether every sample of the chunk has the same values (the smoothers hold still). */
+    bool isUniform() const noexcept { return used == 1; }
 
     /** The values of the sample track last recorded: within onSample (n), those of sample n. */
     const SampleValues& latest() const noexcept { return cache.values; }

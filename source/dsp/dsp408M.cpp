@@ -55,9 +55,16 @@ void dsp408M::computeChunks (int count, float** inputs, float** outputs) noexcep
         sampleValues.track (length, smoothers, block.targets, block.knee, constants, [this] (int n, const float*)
                             { releaseCoef[n] = sampleValues.latest().releaseCoef; });
 
-        channel.detect (length, input, sampleValues, releaseCoef, block, constants, scratch, &meters);
-        for (int n = 0; n < length; ++n)
-            scratch.setAppliedDb (n, scratch.gainDb[n]);
-        channel.render (length, input, sampleValues, block, constants, scratch, out + start, &meters);
+        const auto runChannel = [&] (const auto& values)
+        {
+            channel.detect (length, input, values, releaseCoef, block, constants, scratch, &meters);
+            for (int n = 0; n < length; ++n)
+                scratch.setAppliedDb (n, scratch.gainDb[n]);
+            channel.render (length, input, values, block, constants, scratch, out + start, &meters);
+        };
+        if (sampleValues.isUniform())
+            runChannel (UniformSampleValues { sampleValues[0] });
+        else
+            runChannel (sampleValues);
     }
 }

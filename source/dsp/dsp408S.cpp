@@ -86,18 +86,25 @@ void dsp408S::computeChunks (int count, float** inputs, float** outputs) noexcep
         sampleValues.track (length, smoothers, targets, block.knee, constants, [this, mismatchAmount] (int n, const float* smoothed)
                             { setSampleReleases (n, smoothed[smLink], mismatchAmount); });
 
-        channels.detect (length, input, sampleValues, releaseCoef, block, constants, scratch, meters);
-
-        // the link pulls each channel's applied gain towards the deeper of the two
-        for (int n = 0; n < length; ++n)
+        const auto runChannels = [&] (const auto& values)
         {
-            const float* gainDb = scratch.gainDb + numChannels * n;
-            const float linkedDb = std::min (gainDb[0], gainDb[1]);
-            for (int ch = 0; ch < numChannels; ++ch)
-                scratch.setAppliedDb (numChannels * n + ch, link[n] * (linkedDb - gainDb[ch]) + gainDb[ch]);
-        }
+            channels.detect (length, input, values, releaseCoef, block, constants, scratch, meters);
 
-        channels.render (length, input, sampleValues, block, constants, scratch, output, meters);
+            // the link pulls each channel's applied gain towards the deeper of the two
+            for (int n = 0; n < length; ++n)
+            {
+                const float* gainDb = scratch.gainDb + numChannels * n;
+                const float linkedDb = std::min (gainDb[0], gainDb[1]);
+                for (int ch = 0; ch < numChannels; ++ch)
+                    scratch.setAppliedDb (numChannels * n + ch, link[n] * (linkedDb - gainDb[ch]) + gainDb[ch]);
+            }
+
+            channels.render (length, input, values, block, constants, scratch, output, meters);
+        };
+        if (sampleValues.isUniform())
+            runChannels (UniformSampleValues { sampleValues[0] });
+        else
+            runChannels (sampleValues);
         for (int n = 0; n < length; ++n)
             for (int ch = 0; ch < numChannels; ++ch)
                 outputs[ch][start + n] = output[numChannels * n + ch];
