@@ -113,7 +113,7 @@ struct ChannelChainOf
             for (int n = 0; n < count; ++n)
             {
                 const auto& s = values[n];
-                const V scaledInput = (at (x, n) * s.pad) * s.inputGain;
+                const V scaledInput = (at (x, n) * s.pad) * values.inputGain (n);
                 put (w.scaledInput, n, scaledInput);
 
                 const V gate = choose (isGreater (scaledInput, 0.01f), V (1.0f), V (0.0f));
@@ -168,7 +168,7 @@ struct ChannelChainOf
                 const auto& s = values[n];
                 const V compressed = at (w.scaledInput, n) * at (w.gain, n);
                 const V boosted = bell->bell (compressed, s.boost) * s.inCalUndo;
-                const V levelled = boosted * s.outputGain;
+                const V levelled = boosted * values.outputGain (n);
                 const W emphasised = shelf->highShelf (WetDry::combine (levelled, at (x, n)), b.preShelf);
                 put (w.wet, n, b.driveGain * WetDry::wetOf (emphasised) + s.bias);
                 put (w.dry, n, WetDry::dryOf (emphasised));

@@ -45,14 +45,6 @@ void SampleValues::levelGains (const float* value, const float* cal, float offse
     blockmath::applyInPlace<blockmath::Exp10> (gain, count);
 }
 
-void SampleValues::setLevelGain (float& gain, const float* computedAhead, const float* sm, int value, int cal, float offset) noexcept
-{
-    if (computedAhead != nullptr)
-        gain = *computedAhead;
-    else
-        levelGains (sm + value, sm + cal, offset, &gain, 1);
-}
-
 void SampleValues::setBias (const float* sm) noexcept
 {
     bias = sm[smBias];
@@ -81,9 +73,7 @@ SampleValues SampleValues::make (const float* sm, float knee, const RateConstant
 {
     SampleValues s {};
     s.setTransients (sm, k);
-    setLevelGain (s.outputGain, nullptr, sm, smOutput, smOutCal, 0.0f);
     s.setBoost (sm, k);
-    setLevelGain (s.inputGain, nullptr, sm, smInput, smInCal, 4.0f);
     s.inCalUndo = std::pow (10.0f, -0.05f * sm[smInCal]);
     s.setBias (sm);
     s.setGrCal (sm);
@@ -96,16 +86,12 @@ SampleValues SampleValues::make (const float* sm, float knee, const RateConstant
     return s;
 }
 
-void SampleValues::update (const float* before, const float* sm, float knee, const RateConstants& k, LevelGains gains) noexcept
+void SampleValues::update (const float* before, const float* sm, float knee, const RateConstants& k) noexcept
 {
     if (moved (before, sm, smTransAmount) || moved (before, sm, smTrans))
         setTransients (sm, k);
-    if (moved (before, sm, smOutput) || moved (before, sm, smOutCal))
-        setLevelGain (outputGain, gains.output, sm, smOutput, smOutCal, 0.0f);
     if (moved (before, sm, smBoost))
         setBoost (sm, k);
-    if (moved (before, sm, smInput) || moved (before, sm, smInCal))
-        setLevelGain (inputGain, gains.input, sm, smInput, smInCal, 4.0f);
     if (moved (before, sm, smInCal))
         inCalUndo = std::pow (10.0f, -0.05f * sm[smInCal]);
     if (moved (before, sm, smBias))

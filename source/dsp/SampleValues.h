@@ -5,26 +5,18 @@
 
 #include "dsp/BlockValues.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace halcyon::dsp
 {
-/** The input and output gains of one sample, computed ahead for a chunk (where the level
-    controls move, eight samples at a time); a null one is computed when needed. */
-struct LevelGains
-{
-    const float* input = nullptr; // inputGain of this sample, or null
-    const float* output = nullptr; // outputGain of this sample, or null
-};
-
-/** Values that depend only on the smoothed controls, shared by the channels of a sample. */
+/** Values that depend only on the smoothed controls, shared by the channels of a sample; all
+    but the input and output gains, which SampleValueTrack keeps per sample on their own. */
 struct SampleValues
 {
     BellCoefs trans1, trans2, boost;
-    float inputGain; // 10^((20 log10(max(tiny, mIn)) + INCAL_s + 4) / 20)
     float inCalUndo; // 10^(-0.05 INCAL_s)
-    float outputGain; // 10^((20 log10(max(tiny, mOut)) + OUTCAL_s) / 20)
     float pad, bias, tanhBias, grCal, outMeter, outTrim;
     float grCalGain; // 10^(GRCAL_s / 20)
     float limPumpGain; // 10^(LIMPUMP_s / 20)
@@ -34,16 +26,16 @@ struct SampleValues
 
     /** Brings values made from the smoothed values `before` (with the same knee) up to date for
         `smoothed`, recomputing only what depends on a value that moved: the same bits as make. */
-    void update (const float* before, const float* smoothed, float knee, const RateConstants& k, LevelGains gains = {}) noexcept;
+    void update (const float* before, const float* smoothed, float knee, const RateConstants& k) noexcept;
 
     /** 10^((20 log10(max(tiny, levelMap(value))) + cal + offset) / 20) for `count` samples, with
-        the block math: inputGain (offset 4 dB) and outputGain (offset 0) over arrays. */
+        the block math: the input gain (offset 4 dB, INPUT_s and INCAL_s) and the output gain
+        (offset 0, OUTPUT_s and OUTCAL_s) over arrays. */
     static void levelGains (const float* value, const float* cal, float offset, float* gain, int count) noexcept;
 
 private:
     void setTransients (const float* sm, const RateConstants& k) noexcept;
     void setBoost (const float* sm, const RateConstants& k) noexcept;
-    static void setLevelGain (float& gain, const float* computedAhead, const float* sm, int value, int cal, float offset) noexcept;
     void setBias (const float* sm) noexcept;
     void setGrCal (const float* sm) noexcept;
     void setLimPump (const float* sm) noexcept;
@@ -53,7 +45,8 @@ private:
 /** Exact caching of SampleValues: they are recomputed only when a smoothed value differs (bit
     for bit) from the one they were computed from, and then only the values that depend on it,
     so a settled smoother costs no transcendental calls while every result stays identical to
-    computing them every sample. */
+    computing them every sample. INPUT_s, OUTPUT_s and OUTCAL_s are not part of the key: only
+    the level gains depend on them. */
 struct SampleValueCache
 {
     std::array<float, numCommonSmoothers> key {};
@@ -61,12 +54,12 @@ struct SampleValueCache
     bool valid = false;
     unsigned generation = 0; // counts the recomputations
 
-    const SampleValues& get (const float* smoothed, float knee, const RateConstants& k, LevelGains gains = {}) noexcept
+    const SampleValues& get (const float* smoothed, float knee, const RateConstants& k) noexcept
     {
         if (! valid || knee != cachedKnee || ! sameBits (key.data(), smoothed))
         {
             if (valid && knee == cachedKnee)
-                values.update (key.data(), smoothed, knee, k, gains);
+                values.update (key.data(), smoothed, knee, k);
             else
                 values = SampleValues::make (smoothed, knee, k);
             std::memcpy (key.data(), smoothed, sizeof key);
@@ -80,9 +73,9 @@ struct SampleValueCache
     float cachedKnee = 0.0f;
 
 private:
-    /** Whether the key holds exactly these smoothed values, bit for bit (an inline loop: the
-        C library's memcmp is a call per sample). */
-    bool sameBits (const float* a, const float* b) const noexcept
+    /** Whether the key holds exactly these smoothed values, bit for bit, leaving out those of
+        the level gains (an inline loop: the C library's memcmp is a call per sample). */
+    static bool sameBits (const float* a, const float* b) noexcept
     {
         std::uint32_t difference = 0;
         for (std::size_t i = 0; i < numCommonSmoothers; ++i)
@@ -90,20 +83,10 @@ private:
             std::uint32_t x, y;
             std::memcpy (&x, a + i, sizeof x);
             std::memcpy (&y, b + i, sizeof y);
-            difference |= x ^ y;
+            difference |= (i == smInput || i == smOutput || i == smOutCal) ? 0u : x ^ y;
         }
         return difference == 0;
     }
-};
-
-/** The values of a chunk in which every sample has the same (SampleValueTrack::isUniform), as a
-    copy of their own: the chain's loops then read them as constants, rather than through each
-    sample's entry. */
-struct UniformSampleValues
-{
-    SampleValues values;
-
-    const SampleValues& operator[] (int) const noexcept { return values; }
 };
 
 /** compute works through its block in chunks of at most this many samples: each stage of the
@@ -112,7 +95,8 @@ struct UniformSampleValues
 inline constexpr int chunkSize = 64;
 
 /** The SampleValues of every sample of a chunk: a table of the distinct values (one while the
-    smoothers hold still) and each sample's entry, filled through the exact cache. */
+    smoothers hold still) and each sample's entry, filled through the exact cache; and each
+    sample's input and output gain. */
 struct SampleValueTrack
 {
     SampleValueCache cache;
@@ -120,6 +104,7 @@ struct SampleValueTrack
     std::uint8_t entry[chunkSize] {};
     int used = 0;
     unsigned tableGeneration = 0;
+    float inputGains[chunkSize] {}, outputGains[chunkSize] {};
 
     /** Starts a chunk, keeping the values in force as the first entry. */
     void beginChunk() noexcept
@@ -131,9 +116,9 @@ struct SampleValueTrack
         }
     }
 
-    void add (int n, const float* smoothed, float knee, const RateConstants& k, LevelGains gains = {}) noexcept
+    void add (int n, const float* smoothed, float knee, const RateConstants& k) noexcept
     {
-        const auto& values = cache.get (smoothed, knee, k, gains);
+        const auto& values = cache.get (smoothed, knee, k);
         if (used == 0 || cache.generation != tableGeneration)
         {
             table[used++] = values;
@@ -143,8 +128,11 @@ struct SampleValueTrack
     }
 
     const SampleValues& operator[] (int n) const noexcept { return table[entry[n]]; }
+    float inputGain (int n) const noexcept { return inputGains[n]; }
+    float outputGain (int n) const noexcept { return outputGains[n]; }
 
-    /** Whether every sample of the chunk has the same values (the smoothers hold still). */
+    /** Whether every sample of the chunk has the same values (the smoothers hold still, or only
+        the level gains move). */
     bool isUniform() const noexcept { return used == 1; }
 
     /** The values of the sample track last recorded: within onSample (n), those of sample n. */
@@ -165,6 +153,7 @@ struct SampleValueTrack
         {
             smoothers.advance (targets, k.smoothPole);
             add (0, smoothers.values.data(), knee, k);
+            levelGainsHeld (length, smoothers.values.data());
             for (int n = 0; n < length; ++n)
             {
                 entry[n] = entry[0];
@@ -179,12 +168,17 @@ struct SampleValueTrack
         const bool outputMoves = moves (length, smOutput) || moves (length, smOutCal);
         if (inputMoves)
             levelGainsOver (length, smInput, smInCal, 4.0f, inputGains);
+        else
+            std::fill (inputGains, inputGains + length, inputGains[lastLength - 1]);
         if (outputMoves)
             levelGainsOver (length, smOutput, smOutCal, 0.0f, outputGains);
+        else
+            std::fill (outputGains, outputGains + length, outputGains[lastLength - 1]);
+        keepLast (length, chunkSmoothed[length - 1]);
 
         for (int n = 0; n < length; ++n)
         {
-            add (n, chunkSmoothed[n], knee, k, { inputMoves ? inputGains + n : nullptr, outputMoves ? outputGains + n : nullptr });
+            add (n, chunkSmoothed[n], knee, k);
             onSample (n, chunkSmoothed[n]);
         }
     }
@@ -196,7 +190,7 @@ private:
     bool moves (int length, int i) const noexcept
     {
         std::uint32_t previous, difference = 0;
-        std::memcpy (&previous, cache.valid ? &cache.key[(std::size_t) i] : &chunkSmoothed[0][i], sizeof previous);
+        std::memcpy (&previous, levelsValid ? &last[(std::size_t) i] : &chunkSmoothed[0][i], sizeof previous);
         for (int n = 0; n < length; ++n)
         {
             std::uint32_t now;
@@ -204,7 +198,35 @@ private:
             difference |= now ^ previous;
             previous = now;
         }
-        return difference != 0 || ! cache.valid;
+        return difference != 0 || ! levelsValid;
+    }
+
+    /** Both level gains over a chunk in which the smoothers hold still at `smoothed`. */
+    void levelGainsHeld (int length, const float* smoothed) noexcept
+    {
+        const bool same = levelsValid && std::memcmp (last.data(), smoothed, sizeof last) == 0;
+        if (! same)
+        {
+            SampleValues::levelGains (smoothed + smInput, smoothed + smInCal, 4.0f, inputGains, 1);
+            SampleValues::levelGains (smoothed + smOutput, smoothed + smOutCal, 0.0f, outputGains, 1);
+        }
+        else
+        {
+            inputGains[0] = inputGains[lastLength - 1];
+            outputGains[0] = outputGains[lastLength - 1];
+        }
+        std::fill (inputGains + 1, inputGains + length, inputGains[0]);
+        std::fill (outputGains + 1, outputGains + length, outputGains[0]);
+        keepLast (length, smoothed);
+    }
+
+    /** Records the smoothed values of the chunk's last sample, which the level gains were
+        computed from. */
+    void keepLast (int length, const float* smoothed) noexcept
+    {
+        std::memcpy (last.data(), smoothed, sizeof last);
+        lastLength = length;
+        levelsValid = true;
     }
 
     void levelGainsOver (int length, int valueIndex, int calIndex, float offset, float* gains) noexcept
@@ -219,6 +241,29 @@ private:
     }
 
     float chunkSmoothed[chunkSize][maxSmoothers] {}; // each sample's smoothed values, while they move
-    float inputGains[chunkSize] {}, outputGains[chunkSize] {};
+    std::array<float, numCommonSmoothers> last {}; // the last sample's, as of the last chunk
+    int lastLength = 0;
+    bool levelsValid = false; // last and the gains' last entries hold a chunk's
+};
+
+/** The values of a chunk in which every sample has the same (SampleValueTrack::isUniform), as a
+    copy of their own: the chain's loops then read them as constants, rather than through each
+    sample's entry. The level gains are still each sample's own. */
+struct UniformSampleValues
+{
+    SampleValues values;
+    const float* inputGains;
+    const float* outputGains;
+
+    explicit UniformSampleValues (const SampleValueTrack& track) noexcept
+        : values (track[0])
+        , inputGains (track.inputGains)
+        , outputGains (track.outputGains)
+    {
+    }
+
+    const SampleValues& operator[] (int) const noexcept { return values; }
+    float inputGain (int n) const noexcept { return inputGains[n]; }
+    float outputGain (int n) const noexcept { return outputGains[n]; }
 };
 } // namespace halcyon::dsp

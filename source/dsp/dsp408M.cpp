@@ -63,7 +63,7 @@ void dsp408M::computeChunks (int count, float** inputs, float** outputs) noexcep
             channel.render (length, input, values, block, constants, scratch, out + start, &meters);
         };
         if (sampleValues.isUniform())
-            runChannel (UniformSampleValues { sampleValues[0] });
+            runChannel (UniformSampleValues (sampleValues));
         else
             runChannel (sampleValues);
     }

@@ -102,7 +102,7 @@ void dsp408S::computeChunks (int count, float** inputs, float** outputs) noexcep
             channels.render (length, input, values, block, constants, scratch, output, meters);
         };
         if (sampleValues.isUniform())
-            runChannels (UniformSampleValues { sampleValues[0] });
+            runChannels (UniformSampleValues (sampleValues));
         else
             runChannels (sampleValues);
         for (int n = 0; n < length; ++n)

@@ -405,8 +405,9 @@ TEST (DspBlocks, SampleValuesMatchAFreshComputationEverySample)
     // Move the smoothers from zero to their targets, then one control after another (the cache
     // then recomputes only what depends on it, and a chunk's level gains are computed ahead)
     // and the knee. Each sample's values, through the cache alone and through the chunks of a
-    // track, must equal SampleValues::make of the same smoothed values, bit for bit, and the
-    // track's smoothers must give the bits of smoothers advanced one sample at a time.
+    // track, must equal SampleValues::make of the same smoothed values, bit for bit, the track's
+    // level gains those computed for that sample alone, and the track's smoothers must give the
+    // bits of smoothers advanced one sample at a time.
     const auto k = RateConstants::make (48000);
     Controls c {};
     resetControls (c);
@@ -452,6 +453,16 @@ TEST (DspBlocks, SampleValuesMatchAFreshComputationEverySample)
                          const auto fresh = SampleValues::make (smoothed, b.knee, k);
                          ASSERT_EQ (std::memcmp (&track[n], &fresh, sizeof fresh), 0) << "track, sample " << start + n;
                          ASSERT_EQ (std::memcmp (&track.latest(), &fresh, sizeof fresh), 0) << "track, sample " << start + n; });
+
+        // the level gains, which the track keeps per sample beside the table
+        for (int n = 0; n < chunkSize; ++n)
+        {
+            const float* smoothed = smoothedOneByOne[(std::size_t) n].data();
+            float input = 0.0f, output = 0.0f;
+            SampleValues::levelGains (smoothed + smInput, smoothed + smInCal, 4.0f, &input, 1);
+            SampleValues::levelGains (smoothed + smOutput, smoothed + smOutCal, 0.0f, &output, 1);
+            ASSERT_TRUE (sameBits (track.inputGain (n), input) && sameBits (track.outputGain (n), output)) << "level gains, sample " << start + n;
+        }
     }
 }
 
