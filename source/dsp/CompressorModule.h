@@ -45,10 +45,20 @@ public:
     {
 #if HALCYON_HAS_FUSED_BUILD
         if (blockmath::wide::isEnabled())
-            return static_cast<Module*> (this)->computeFused (count, inputs, outputs);
+            return computeFused (count, inputs, outputs);
 #endif
-        static_cast<Module*> (this)->computeBaseline (count, inputs, outputs);
+        computeBaseline (count, inputs, outputs);
     }
+
+private:
+    // Both builds of the chunk loop: defined in CompressorModuleBuilds.h, which the module's own
+    // file includes where Module::computeChunks is defined, and instantiated there. The fused
+    // build's attributes belong on this declaration: on the definition alone, GCC would take
+    // it for another version of the function rather than this one.
+    void computeBaseline (int count, float** inputs, float** outputs) noexcept;
+#if HALCYON_HAS_FUSED_BUILD
+    HALCYON_FUSED_BUILD void computeFused (int count, float** inputs, float** outputs) noexcept;
+#endif
 
 protected:
     static void declareMetadata (Meta* m, const char* name, const char* description)

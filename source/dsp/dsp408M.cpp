@@ -1,5 +1,7 @@
 #include "dsp/dsp408M.h"
 
+#include "dsp/CompressorModuleBuilds.h"
+
 #include <utility>
 
 using namespace halcyon::dsp;
@@ -26,18 +28,6 @@ void dsp408M::metadata (Meta* m)
 {
     declareMetadata (m, "408ModuleM", "Halcyon 480 Levelkeeper mono compressor module");
 }
-
-void dsp408M::computeBaseline (int count, float** inputs, float** outputs) noexcept
-{
-    computeChunks (count, inputs, outputs);
-}
-
-#if HALCYON_HAS_FUSED_BUILD
-HALCYON_FUSED_BUILD void dsp408M::computeFused (int count, float** inputs, float** outputs) noexcept
-{
-    computeChunks (count, inputs, outputs);
-}
-#endif
 
 void dsp408M::computeChunks (int count, float** inputs, float** outputs) noexcept
 {
@@ -68,3 +58,5 @@ void dsp408M::computeChunks (int count, float** inputs, float** outputs) noexcep
             runChannel (sampleValues);
     }
 }
+
+template class halcyon::dsp::CompressorModule<dsp408M>;

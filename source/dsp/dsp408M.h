@@ -16,11 +16,8 @@ public:
     void instanceClear() override;
     void metadata (Meta* m) override;
 
-    /** Both builds of the chunk loop (see CompressorModule::compute). */
-    void computeBaseline (int count, float** inputs, float** outputs) noexcept;
-    void computeFused (int count, float** inputs, float** outputs) noexcept;
-
 private:
+    friend class halcyon::dsp::CompressorModule<dsp408M>;
     [[gnu::always_inline]] inline void computeChunks (int count, float** inputs, float** outputs) noexcept;
 
     halcyon::dsp::Controls controls {};

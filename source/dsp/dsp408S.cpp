@@ -1,5 +1,7 @@
 #include "dsp/dsp408S.h"
 
+#include "dsp/CompressorModuleBuilds.h"
+
 #include <utility>
 
 using namespace halcyon::dsp;
@@ -53,18 +55,6 @@ void dsp408S::setSampleReleases (int n, float linkAmount, float mismatchAmount) 
     releaseCoef[numChannels * n + 1] = cachedRelease1Coef;
 }
 
-void dsp408S::computeBaseline (int count, float** inputs, float** outputs) noexcept
-{
-    computeChunks (count, inputs, outputs);
-}
-
-#if HALCYON_HAS_FUSED_BUILD
-HALCYON_FUSED_BUILD void dsp408S::computeFused (int count, float** inputs, float** outputs) noexcept
-{
-    computeChunks (count, inputs, outputs);
-}
-#endif
-
 void dsp408S::computeChunks (int count, float** inputs, float** outputs) noexcept
 {
     const auto block = BlockValues::make (controls, constants);
@@ -110,3 +100,5 @@ void dsp408S::computeChunks (int count, float** inputs, float** outputs) noexcep
                 outputs[ch][start + n] = output[numChannels * n + ch];
     }
 }
+
+template class halcyon::dsp::CompressorModule<dsp408S>;

@@ -17,13 +17,10 @@ public:
     void instanceClear() override;
     void metadata (Meta* m) override;
 
-    /** Both builds of the chunk loop (see CompressorModule::compute). */
-    void computeBaseline (int count, float** inputs, float** outputs) noexcept;
-    void computeFused (int count, float** inputs, float** outputs) noexcept;
-
     static constexpr int numChannels = 2;
 
 private:
+    friend class halcyon::dsp::CompressorModule<dsp408S>;
     [[gnu::always_inline]] inline void computeChunks (int count, float** inputs, float** outputs) noexcept;
 
     /** Index of the link smoother, after the common ones. */
