@@ -232,8 +232,10 @@ using ChannelQuad = LaneVector<4>;
     they round as their formula says in every build. */
 inline float rounded (float v) noexcept
 {
-#if defined(__GNUC__) || defined(__clang__)
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
     asm ("" : "+x"(v));
+#elif (defined(__GNUC__) || defined(__clang__)) && defined(__aarch64__)
+    asm ("" : "+w"(v));
 #endif
     return v;
 }
@@ -243,6 +245,9 @@ LaneVector<N> rounded (LaneVector<N> v) noexcept
 {
 #if (defined(__GNUC__) || defined(__clang__)) && HALCYON_LANES_SSE2
     asm ("" : "+x"(v.v));
+#else
+    for (auto& lane : v.v)
+        lane = rounded (lane);
 #endif
     return v;
 }
