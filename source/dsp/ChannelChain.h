@@ -141,6 +141,8 @@ struct ChannelChainOf
             const auto& s = values[n];
             const V gainDb = 20.0f * at (w.curve, n);
 
+            // both products rounded as written: a fused one moves the recovery's last bits in dB,
+            // which the gain turns into far more than last bits of the output
             *smoothed = choose (isLessOrEqual (gainDb, *smoothed),
                                 gainDb,
                                 rounded (gainDb * (1.0f - s.recoveryCoef)) + rounded (*smoothed * s.recoveryCoef));
