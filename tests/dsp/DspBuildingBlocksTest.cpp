@@ -1,5 +1,6 @@
 // The building blocks shared by both compressor modules.
 
+#include "DspTestHelpers.h"
 #include "dsp/BuildingBlocks.h"
 #include "dsp/CompressorChain.h"
 
@@ -327,6 +328,29 @@ TEST (DspBlocks, DcBlockerChainIsAnEightfold10HzHighPass)
     for (int n = 0; n < 48000; ++n)
         y = chain.process (1.0f, k.dcPole, k.dcGain);
     EXPECT_LT (std::fabs (y), 1e-3f); // DC is removed
+}
+
+TEST (DspBlocks, DcBlockerChainRunSkewedGivesTheBitsOfOneSampleAtATime)
+{
+    // run works skewed over a chunk, with a ramp in and out of eight steps: chunks shorter than
+    // the chain, as long and longer, one after the other, must give process()'s bits and state
+    const auto k = RateConstants::make (48000);
+    const auto in = halcyon::test::dsp::drums (0.8, 0.1);
+    DcBlockerChain<8> skewed, oneByOne;
+    std::size_t start = 0;
+    for (int length : { 1, 3, 7, 8, 9, 64, 2, 40 })
+    {
+        float out[64];
+        skewed.run (
+            length, k.dcPole, k.dcGain, [&] (int n)
+            { return in[start + (std::size_t) n]; },
+            [&] (int n, float y)
+            { out[n] = y; });
+        for (int n = 0; n < length; ++n)
+            ASSERT_TRUE (sameBits (out[n], oneByOne.process (in[start + (std::size_t) n], k.dcPole, k.dcGain))) << "sample " << start + (std::size_t) n;
+        ASSERT_EQ (std::memcmp (&skewed, &oneByOne, sizeof skewed), 0) << "state after sample " << start + (std::size_t) length;
+        start += (std::size_t) length;
+    }
 }
 
 //==============================================================================
