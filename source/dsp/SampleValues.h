@@ -135,18 +135,19 @@ struct SampleValueTrack
         the level gains move). */
     bool isUniform() const noexcept { return used == 1; }
 
-    /** The values of the sample track last recorded: within onSample (n), those of sample n. */
+    /** The values of the sample track last recorded: within onSamples (from, to), those of samples from ... to - 1. */
     const SampleValues& latest() const noexcept { return cache.values; }
 
     /** Starts a chunk of `length` samples: advances the smoothers and records each sample's
-        values, then calls onSample (n, smoothed) with the smoothed values of sample n. While the
-        smoothers are settled, the first sample's values stand for the whole chunk; while they
-        move, the level gains of the whole chunk are computed first, eight at a time.
+        values, then calls onSamples (from, to, smoothed) with the smoothed values that samples
+        from ... to - 1 share. While the smoothers are settled, the first sample's values stand
+        for the whole chunk, in one call; while they move, each sample has a call of its own,
+        and the level gains of the whole chunk are computed first, eight at a time.
         Never inlined, so that the chain's fused build (CompressorModule::compute) calls this
         baseline code: the smoothers and the values derived from them follow their formulas
         to the last bit, as the chain's switching decisions amplify any difference there. */
-    template <std::size_t N, typename OnSample>
-    [[gnu::noinline]] void track (int length, SmootherBank<N>& smoothers, const std::array<float, N>& targets, float knee, const RateConstants& k, OnSample&& onSample) noexcept
+    template <std::size_t N, typename OnSamples>
+    [[gnu::noinline]] void track (int length, SmootherBank<N>& smoothers, const std::array<float, N>& targets, float knee, const RateConstants& k, OnSamples&& onSamples) noexcept
     {
         beginChunk();
         if (smoothers.isSettled (targets, k.smoothPole))
@@ -154,11 +155,8 @@ struct SampleValueTrack
             smoothers.advance (targets, k.smoothPole);
             add (0, smoothers.values.data(), knee, k);
             levelGainsHeld (length, smoothers.values.data());
-            for (int n = 0; n < length; ++n)
-            {
-                entry[n] = entry[0];
-                onSample (n, smoothers.values.data());
-            }
+            std::fill (entry + 1, entry + length, entry[0]);
+            onSamples (0, length, smoothers.values.data());
             return;
         }
 
@@ -179,7 +177,7 @@ struct SampleValueTrack
         for (int n = 0; n < length; ++n)
         {
             add (n, chunkSmoothed[n], knee, k);
-            onSample (n, chunkSmoothed[n]);
+            onSamples (n, n + 1, chunkSmoothed[n]);
         }
     }
 

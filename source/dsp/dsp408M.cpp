@@ -2,6 +2,7 @@
 
 #include "dsp/CompressorModuleBuilds.h"
 
+#include <algorithm>
 #include <utility>
 
 using namespace halcyon::dsp;
@@ -42,8 +43,8 @@ void dsp408M::computeChunks (int count, float** inputs, float** outputs) noexcep
         const int length = std::min (chunkSize, count - start);
         for (int n = 0; n < length; ++n)
             input[n] = sanitiseInput (in[start + n]);
-        sampleValues.track (length, smoothers, block.targets, block.knee, constants, [this] (int n, const float*)
-                            { releaseCoef[n] = sampleValues.latest().releaseCoef; });
+        sampleValues.track (length, smoothers, block.targets, block.knee, constants, [this] (int from, int to, const float*)
+                            { std::fill (releaseCoef + from, releaseCoef + to, sampleValues.latest().releaseCoef); });
 
         const auto runChannel = [&] (const auto& values)
         {

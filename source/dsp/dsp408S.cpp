@@ -38,21 +38,25 @@ void dsp408S::metadata (Meta* m)
     declareMetadata (m, "408ModuleS", "Halcyon 480 Levelkeeper stereo compressor module");
 }
 
-void dsp408S::setSampleReleases (int n, float linkAmount, float mismatchAmount) noexcept
+inline void dsp408S::setSampleReleases (int from, int to, float linkAmount, float mismatchAmount) noexcept
 {
-    const auto& s = sampleValues.latest(); // sample n's, without waiting for its copy into the table
-    link[n] = linkAmount;
+    const auto& s = sampleValues.latest(); // these samples', without waiting for their copy into the table
 
-    if (! release1Valid || s.releaseTime != cachedReleaseTime || link[n] != cachedLink || mismatchAmount != cachedMismatch)
+    if (! release1Valid || s.releaseTime != cachedReleaseTime || linkAmount != cachedLink || mismatchAmount != cachedMismatch)
     {
         cachedReleaseTime = s.releaseTime;
-        cachedLink = link[n];
+        cachedLink = linkAmount;
         cachedMismatch = mismatchAmount;
-        cachedRelease1Coef = timeToCoef (s.releaseTime * (mismatchAmount * link[n] + 1.0f), constants.invRate);
+        cachedRelease1Coef = timeToCoef (s.releaseTime * (mismatchAmount * linkAmount + 1.0f), constants.invRate);
         release1Valid = true;
     }
-    releaseCoef[numChannels * n] = s.releaseCoef;
-    releaseCoef[numChannels * n + 1] = cachedRelease1Coef;
+    const float release0Coef = s.releaseCoef;
+    for (int n = from; n < to; ++n)
+    {
+        link[n] = linkAmount;
+        releaseCoef[numChannels * n] = release0Coef;
+        releaseCoef[numChannels * n + 1] = cachedRelease1Coef;
+    }
 }
 
 void dsp408S::computeChunks (int count, float** inputs, float** outputs) noexcept
@@ -73,8 +77,8 @@ void dsp408S::computeChunks (int count, float** inputs, float** outputs) noexcep
             for (int ch = 0; ch < numChannels; ++ch)
                 input[numChannels * n + ch] = sanitiseInput (inputs[ch][start + n]);
 
-        sampleValues.track (length, smoothers, targets, block.knee, constants, [this, mismatchAmount] (int n, const float* smoothed)
-                            { setSampleReleases (n, smoothed[smLink], mismatchAmount); });
+        sampleValues.track (length, smoothers, targets, block.knee, constants, [this, mismatchAmount] (int from, int to, const float* smoothed)
+                            { setSampleReleases (from, to, smoothed[smLink], mismatchAmount); });
 
         const auto runChannels = [&] (const auto& values)
         {

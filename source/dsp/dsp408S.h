@@ -28,7 +28,7 @@ private:
     static constexpr std::size_t numSmoothers = smLink + 1;
 
     /** Sample n's link amount and both channels' release coefficients, from the smoothers. */
-    void setSampleReleases (int n, float linkAmount, float mismatchAmount) noexcept;
+    [[gnu::always_inline]] inline void setSampleReleases (int from, int to, float linkAmount, float mismatchAmount) noexcept;
 
     halcyon::dsp::Controls controls {};
     float hpf = 0.0f; // link amount, percent

@@ -471,12 +471,18 @@ TEST (DspBlocks, SampleValuesMatchAFreshComputationEverySample)
             ASSERT_EQ (std::memcmp (&cached, &fresh, sizeof fresh), 0) << "cache, sample " << start + n;
         }
 
-        track.track (chunkSize, trackedBank, b.targets, b.knee, k, [&] (int n, const float* smoothed)
+        int covered = 0; // the runs of samples the track reports must cover the chunk
+        track.track (chunkSize, trackedBank, b.targets, b.knee, k, [&] (int from, int to, const float* smoothed)
                      {
-                         ASSERT_EQ (std::memcmp (smoothed, smoothedOneByOne[(std::size_t) n].data(), sizeof smoothedOneByOne[0]), 0) << "smoothers, sample " << start + n;
-                         const auto fresh = SampleValues::make (smoothed, b.knee, k);
-                         ASSERT_EQ (std::memcmp (&track[n], &fresh, sizeof fresh), 0) << "track, sample " << start + n;
-                         ASSERT_EQ (std::memcmp (&track.latest(), &fresh, sizeof fresh), 0) << "track, sample " << start + n; });
+                         for (int n = from; n < to; ++n)
+                         {
+                             ASSERT_EQ (std::memcmp (smoothed, smoothedOneByOne[(std::size_t) n].data(), sizeof smoothedOneByOne[0]), 0) << "smoothers, sample " << start + n;
+                             const auto fresh = SampleValues::make (smoothed, b.knee, k);
+                             ASSERT_EQ (std::memcmp (&track[n], &fresh, sizeof fresh), 0) << "track, sample " << start + n;
+                             ASSERT_EQ (std::memcmp (&track.latest(), &fresh, sizeof fresh), 0) << "track, sample " << start + n;
+                         }
+                         covered += to - from; });
+        ASSERT_EQ (covered, chunkSize);
 
         // the level gains, which the track keeps per sample beside the table
         for (int n = 0; n < chunkSize; ++n)
