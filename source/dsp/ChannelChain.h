@@ -3,6 +3,9 @@
 #include "dsp/BlockMath.h"
 #include "dsp/SampleValues.h"
 
+#include <cstring>
+#include <type_traits>
+
 namespace halcyon::dsp
 {
 /** What one channel's stages hand each other within a chunk: per sample one value per lane
@@ -122,14 +125,17 @@ struct ChannelChainOf
                 const V a = absOf (scaledInput);
                 *fast = rounded (k.fastGain * a) + k.fastPole * *fast; // at most the feedback's product fuses
                 const W e = slow->process (WetDry::combine (a, a), WetDry::combine (V (b.attackCoef), V (k.slow80)), WetDry::combine (at (releaseCoef, n), V (k.vu250)));
-                // min (20 log10 F + LIMPUMP_s, 20 log10 A) is 20 log10 min (F 10^(LIMPUMP_s / 20), A):
-                // one logarithm rather than two (F is at most 1, the gain at most 2)
-                const V fastCurve = maxOf (tiny, gainCurve (*fast, s.slopeFactor));
-                const W curves = maxOf (tiny, gainCurve (e, s.slopeFactor));
-                put (w.curve, n, minOf (fastCurve * s.limPumpGain, WetDry::wetOf (curves)));
-                put (w.grCurve, n, WetDry::dryOf (curves));
+                put (w.curve, n, *fast);
+                put (w.gain, n, WetDry::wetOf (e));
+                put (w.grCurve, n, WetDry::dryOf (e));
             }
         }
+
+        // The gain curves of the three envelopes, a memoryless step: run over the chunk apart from
+        // the recursions above, where the compiler can take several samples at a time.
+        // min (20 log10 F + LIMPUMP_s, 20 log10 A) is 20 log10 min (F 10^(LIMPUMP_s / 20), A):
+        // one logarithm rather than two (F is at most 1, the gain at most 2)
+        gainCurves (count * lanes, values, w);
         if (count > 0)
             storeMeter (&MeterOutputs::threshold, meters, clampTo (thresholdLamp.y, 0.0f, 1.0f));
 
@@ -264,6 +270,47 @@ struct ChannelChainOf
     }
 
 private:
+    /** The gain curves of the three envelopes in w (curve: the fast one, gain: the detector's,
+        grCurve: the gain-reduction meter's): min (max (tiny, G (F)) 10^(LIMPUMP_s / 20),
+        max (tiny, G (A))) into curve and max (tiny, G (M)) into grCurve. Over `total` values,
+        `lanes` to a sample; eight at a time where the values are uniform. */
+    template <typename Values>
+    [[gnu::always_inline]] static void gainCurves (int total, const Values& values, ChannelScratch& w) noexcept
+    {
+        int i = 0;
+        if constexpr (std::is_same_v<Values, UniformSampleValues>)
+        {
+            // the formulas of gainCurve, std::max and std::min, lane by lane
+            using Eight = float __attribute__ ((vector_size (32)));
+            const SampleValues& s = values[0];
+            const Eight one = Eight {} + 1.0f, floor = Eight {} + tiny;
+            for (; i + 8 <= total; i += 8)
+            {
+                Eight f, a, m;
+                std::memcpy (&f, w.curve + i, sizeof f);
+                std::memcpy (&a, w.gain + i, sizeof a);
+                std::memcpy (&m, w.grCurve + i, sizeof m);
+                const Eight gf = f <= 0.01f ? one : (f - s.slopeFactor * (f - 0.01f)) / (f + 0.0001f);
+                const Eight ga = a <= 0.01f ? one : (a - s.slopeFactor * (a - 0.01f)) / (a + 0.0001f);
+                const Eight gm = m <= 0.01f ? one : (m - s.slopeFactor * (m - 0.01f)) / (m + 0.0001f);
+                const Eight fastCurve = (tiny < gf ? gf : floor) * s.limPumpGain;
+                const Eight detectorCurve = tiny < ga ? ga : floor;
+                const Eight curve = detectorCurve < fastCurve ? detectorCurve : fastCurve;
+                const Eight grCurve = tiny < gm ? gm : floor;
+                std::memcpy (w.curve + i, &curve, sizeof curve);
+                std::memcpy (w.grCurve + i, &grCurve, sizeof grCurve);
+            }
+        }
+        for (; i < total; ++i)
+        {
+            const auto& s = values[i / lanes];
+            const float fastCurve = std::max (tiny, gainCurve (w.curve[i], s.slopeFactor));
+            const float detectorCurve = std::max (tiny, gainCurve (w.gain[i], s.slopeFactor));
+            w.curve[i] = std::min (fastCurve * s.limPumpGain, detectorCurve);
+            w.grCurve[i] = std::max (tiny, gainCurve (w.grCurve[i], s.slopeFactor));
+        }
+    }
+
     static V at (const float* values, int n) noexcept { return Lanes::load (values + n * lanes); }
     static void put (float* values, int n, V v) noexcept { Lanes::store (values + n * lanes, v); }
 
