@@ -101,7 +101,8 @@ struct ChannelChainOf
 
     /** The detection over a chunk of sanitised input x, with each sample's release
         coefficients: input scaling, threshold lamp, both detectors, gain curve and recovery, and
-        the gain-reduction meter's envelope and gain curve. Leaves gainDb (unlinked) in w. */
+        the gain-reduction meter's envelope, gain curve and level. Leaves gainDb (unlinked) and
+        grLevel in w. */
     template <typename Values>
     [[gnu::always_inline]] void detect (int count, const float* x, const Values& values, const float* releaseCoef, const BlockValues& block, const RateConstants& constants, ChannelScratch& w, MeterOutputs* meters) noexcept
     {
@@ -141,7 +142,11 @@ struct ChannelChainOf
 
         blockmath::applyInPlace<blockmath::Log10> (w.curve, count * lanes);
 
+        // the recovery, and beside it the gain-reduction meter: two short recursions that
+        // overlap in one loop
         Working smoothed (smoothedGainDb);
+        Working hold (grHold);
+        Working level (grLevel);
         for (int n = 0; n < count; ++n)
         {
             const auto& s = values[n];
@@ -153,6 +158,11 @@ struct ChannelChainOf
                                 gainDb,
                                 rounded (gainDb * (1.0f - s.recoveryCoef)) + rounded (*smoothed * s.recoveryCoef));
             put (w.gainDb, n, *smoothed);
+
+            // |10^((20 log10 G + GRCAL_s) / 20)|, by the identity 10^((20 log10 G + c) / 20) = G 10^(c / 20)
+            const V hv = absOf (hold->process (absOf (at (w.grCurve, n) * s.grCalGain), k.hold1));
+            *level = maxOf (hv, k.decay10 * *level + k.decay10Gain * hv);
+            put (w.grLevel, n, *level);
         }
     }
 
@@ -165,12 +175,10 @@ struct ChannelChainOf
         const RateConstants k = constants;
         blockmath::applyInPlace<blockmath::Exp10> (w.gain, count * lanes);
 
-        // gain, 2 kHz bell, output level, the pre-shelves; the gain-reduction meter
+        // gain, 2 kHz bell, output level, the pre-shelves
         {
             Working bell (boostBell);
             Working shelf (preShelf);
-            Working hold (grHold);
-            Working level (grLevel);
             for (int n = 0; n < count; ++n)
             {
                 const auto& s = values[n];
@@ -181,10 +189,6 @@ struct ChannelChainOf
                 put (w.wet, n, b.driveGain * WetDry::wetOf (emphasised) + s.bias);
                 put (w.dry, n, WetDry::dryOf (emphasised));
 
-                // |10^((20 log10 G + GRCAL_s) / 20)|, by the identity 10^((20 log10 G + c) / 20) = G 10^(c / 20)
-                const V hv = absOf (hold->process (absOf (at (w.grCurve, n) * s.grCalGain), k.hold1));
-                *level = maxOf (hv, k.decay10 * *level + k.decay10Gain * hv);
-                put (w.grLevel, n, *level);
             }
         }
 
