@@ -21,6 +21,7 @@ struct ChannelScratch
     float gainDb[size]; // smoothedGainDb
     float wet[size]; // the wet signal from stage to stage
     float dry[size], grLevel[size], meterLevel[size];
+    float meteredDiff[size]; // the output-level meters' input difference
 
     /** The gain in dB that value i applies to its scaled input (the module's link step). */
     void setAppliedDb (int i, float db) noexcept { gain[i] = 0.05f * db; }
@@ -228,19 +229,28 @@ struct ChannelChainOf
 
         blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
 
-        // output-level meters, meter source, overload, mix
+        // the mix, and the output-level meters' input difference o[n] - o[n - 1] with
+        // o = wet OUTMETER_s: memoryless steps, run apart from the meters' recursions below
+        if (count > 0)
         {
-            Working history (meteredHistory);
+            for (int i = 0; i < count * lanes; ++i)
+                out[i] = b.dryAmount * w.dry[i] + (b.wetAmount * values[i / lanes].outTrim) * w.wet[i];
+            const V firstMetered = at (w.wet, 0) * values[0].outMeter;
+            put (w.meteredDiff, 0, firstMetered - meteredHistory);
+            meteredHistory = at (w.wet, count - 1) * values[count - 1].outMeter;
+            for (int i = lanes; i < count * lanes; ++i)
+                w.meteredDiff[i] = w.wet[i] * values[i / lanes].outMeter - w.wet[i - lanes] * values[i / lanes - 1].outMeter;
+        }
+
+        // output-level meters, meter source, overload
+        {
             Working weighting (weightings);
             Working hold (overloadHold);
             Working level (overload);
             for (int n = 0; n < count; ++n)
             {
-                const auto& s = values[n];
                 const V wetSignal = at (w.wet, n);
-                const V o = wetSignal * s.outMeter;
-                const V diff = o - *history;
-                *history = o;
+                const V diff = at (w.meteredDiff, n);
                 const W levels = weigh (*weighting, WetDry::combine (V (1.5848932f), V (3.9810717f)), WetDry::combine (diff, diff), k);
                 const V level4 = WetDry::wetOf (levels);
                 const V level12 = WetDry::dryOf (levels);
@@ -253,8 +263,6 @@ struct ChannelChainOf
                 const V q = sqrtOf (2.818383f * absOf (wetSignal));
                 const V heldQ = hold->process (q, k.hold10);
                 *level = k.slow80Gain * absOf (heldQ) + k.slow80 * *level;
-
-                put (out, n, b.dryAmount * at (w.dry, n) + (b.wetAmount * s.outTrim) * wetSignal);
             }
         }
 
