@@ -219,7 +219,9 @@ struct SvfSectionOf
         const V bp = c.gOverD * (x - ic2) + c.invD * ic1;
         const V lp = ic2 + c.g * bp;
         ic1 = (bp + bp) - ic1;
-        ic2 = ic2 + c.twoG * bp;
+        // a barrier, not a rounding (the sum is rounded already): it keeps GCC from packing the
+        // two states into one register, whose shuffles would lengthen the feedback path
+        ic2 = rounded (ic2 + c.twoG * bp);
         return { bp, lp };
     }
 
