@@ -87,6 +87,7 @@ struct ChannelChainOf
     V grLevel = 0.0f;
     // meter bar and overload
     SwitchingOnePoleOf<V> meterBar;
+    int meterBarPending = 0; // samples of the scratch's meterLevel the meter bar has yet to take
     PeakHolder<V, V> overloadHold;
     V overload = 0.0f;
     // The shelves, transient bells and DC blockers of the wet and the dry chain: the same
@@ -143,12 +144,14 @@ struct ChannelChainOf
 
         blockmath::applyInPlace<blockmath::Log10> (w.curve, count * lanes);
 
-        // the recovery, and beside it the gain-reduction meter: two short recursions that
-        // overlap in one loop
+        // the recovery, and beside it the gain-reduction meter and the last chunk's meter bar
+        // (render): short recursions that overlap in one loop
         Working smoothed (smoothedGainDb);
         Working hold (grHold);
         Working level (grLevel);
-        for (int n = 0; n < count; ++n)
+        Working bar (meterBar);
+        const int overlapped = std::min (count, meterBarPending);
+        const auto recover = [&] (int n) noexcept
         {
             const auto& s = values[n];
             const V gainDb = 20.0f * at (w.curve, n);
@@ -164,7 +167,33 @@ struct ChannelChainOf
             const V hv = absOf (hold->process (absOf (at (w.grCurve, n) * s.grCalGain), k.hold1));
             *level = maxOf (hv, k.decay10 * *level + k.decay10Gain * hv);
             put (w.grLevel, n, *level);
+        };
+        int n = 0;
+        for (; n < overlapped; ++n)
+        {
+            recover (n);
+            barStep (*bar, w, n, k);
         }
+        for (; n < count; ++n)
+            recover (n);
+        for (n = overlapped; n < meterBarPending; ++n)
+            barStep (*bar, w, n, k);
+        meterBarPending = 0;
+    }
+
+    /** The meter bar's last samples, which render leaves to the next chunk's detection, and its
+        meter cell: after a block's last chunk. */
+    void finishBlock (const RateConstants& k, const ChannelScratch& w, MeterOutputs* meters) noexcept
+    {
+        if (meterBarPending == 0)
+            return;
+        {
+            Working bar (meterBar);
+            for (int n = 0; n < meterBarPending; ++n)
+                barStep (*bar, w, n, k);
+        }
+        meterBarPending = 0;
+        storeMeter (&MeterOutputs::meterBar, meters, meterBar.y);
     }
 
     /** The rest of the chain over a chunk, from the applied dB the module set in w: gain, wet
@@ -266,19 +295,13 @@ struct ChannelChainOf
             }
         }
 
+        // the meter bar's recursion waits for the next chunk's detection (or finishBlock),
+        // where it overlaps with the recovery
         blockmath::applyInPlace<blockmath::Log10> (w.meterLevel, count * lanes);
-
-        {
-            Working bar (meterBar);
-            for (int n = 0; n < count; ++n)
-                bar->process (minOf (3.0f, maxOf (-20.0f, 20.0f * at (w.meterLevel, n))), k.slow80, k.bar100);
-        }
+        meterBarPending = count;
 
         if (count > 0)
-        {
-            storeMeter (&MeterOutputs::meterBar, meters, meterBar.y);
             storeMeter (&MeterOutputs::overload, meters, clampTo (floorOf (overload), 0.0f, 1.0f));
-        }
     }
 
 private:
@@ -321,6 +344,11 @@ private:
             w.curve[i] = std::min (fastCurve * s.limPumpGain, detectorCurve);
             w.grCurve[i] = std::max (tiny, gainCurve (w.grCurve[i], s.slopeFactor));
         }
+    }
+
+    static void barStep (SwitchingOnePoleOf<V>& bar, const ChannelScratch& w, int n, const RateConstants& k) noexcept
+    {
+        bar.process (minOf (3.0f, maxOf (-20.0f, 20.0f * at (w.meterLevel, n))), k.slow80, k.bar100);
     }
 
     static V at (const float* values, int n) noexcept { return Lanes::load (values + n * lanes); }

@@ -58,6 +58,7 @@ void dsp408M::computeChunks (int count, float** inputs, float** outputs) noexcep
         else
             runChannel (sampleValues);
     }
+    channel.finishBlock (constants, scratch, &meters);
 }
 
 template class halcyon::dsp::CompressorModule<dsp408M>;

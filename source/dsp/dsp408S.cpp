@@ -103,6 +103,7 @@ void dsp408S::computeChunks (int count, float** inputs, float** outputs) noexcep
             for (int ch = 0; ch < numChannels; ++ch)
                 outputs[ch][start + n] = output[numChannels * n + ch];
     }
+    channels.finishBlock (constants, scratch, meters);
 }
 
 template class halcyon::dsp::CompressorModule<dsp408S>;
