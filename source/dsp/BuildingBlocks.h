@@ -211,14 +211,15 @@ struct SvfSectionOf
 
     /** bp = (g(x - ic2) + ic1) / D; lp = ic2 + g bp; then the state update ic1 = 2 bp - ic1,
         ic2 = 2 lp - ic2, which is ic2 + 2g bp.
-        The section's cost is its feedback, so the division is a multiply by 1/D and ic2's
-        update is one multiply-add: the same filter, differing from the formulas above only in
-        the last bits of a sample. */
+        The section's cost is its feedback, so the division is a multiply by 1/D, ic2's update
+        is one multiply-add, and where multiply-adds fuse, bp's is the one through ic2 (ic1 / D is
+        rounded on its own, off the path): the same filter, differing from the formulas above
+        only in the last bits of a sample. */
     Taps tick (V x, const SvfCoefs& c) noexcept
     {
-        const V bp = c.gOverD * (x - ic2) + c.invD * ic1;
+        const V bp = c.gOverD * (x - ic2) + rounded (c.invD * ic1);
         const V lp = ic2 + c.g * bp;
-        ic1 = (bp + bp) - ic1;
+        ic1 = 2.0f * bp - ic1;
         // a barrier, not a rounding (the sum is rounded already): it keeps GCC from packing the
         // two states into one register, whose shuffles would lengthen the feedback path
         ic2 = rounded (ic2 + c.twoG * bp);
