@@ -276,12 +276,25 @@ TEST (DspMono, ResetClearsTheStateButKeepsControls)
     EXPECT_EQ (rig.get ("MIX"), 50.0f);
 }
 
-TEST (DspMono, BlockSizeDoesNotChangeTheResult)
+TEST (DspMono, BlockSizeDoesNotChangeTheResultOrTheMeters)
 {
+    // The meters' recursions run partly in the next chunk's loops and are finished at the end of
+    // each block: after the same samples, every block size must leave the same meter cells.
     const auto in = drums (0.7, 0.5);
-    MonoRig a, b;
-    const auto outA = a.run (in, 480), outB = b.run (in, 37);
-    EXPECT_EQ (maxAbsDiff (outA, outB), 0.0);
+    for (const float meter : { 0.0f, 1.0f, 2.0f })
+    {
+        MonoRig reference;
+        reference.set ("METER", meter);
+        const auto expected = reference.run (in, 480);
+        for (const int blockSize : { 37, 1, 64, 65, 4096 })
+        {
+            MonoRig rig;
+            rig.set ("METER", meter);
+            EXPECT_EQ (maxAbsDiff (rig.run (in, blockSize), expected), 0.0) << "blocks of " << blockSize;
+            for (const char* cell : { "THRESHOLD", "METERBAR", "OVERLOAD" })
+                EXPECT_EQ (rig.get (cell), reference.get (cell)) << cell << ", METER " << meter << ", blocks of " << blockSize;
+        }
+    }
 }
 
 TEST (DspMono, ComputeInPlace)
