@@ -92,7 +92,7 @@ private:
 /** compute works through its block in chunks of at most this many samples: each stage of the
     chain runs over the whole chunk before the next, so that the memoryless nonlinearities
     between the recursive filters can be evaluated several samples at a time. */
-inline constexpr int chunkSize = 64;
+inline constexpr int chunkSize = 128;
 
 /** The SampleValues of every sample of a chunk: a table of the distinct values (one while the
     smoothers hold still) and each sample's entry, filled through the exact cache; and each
@@ -102,6 +102,7 @@ struct SampleValueTrack
     SampleValueCache cache;
     SampleValues table[chunkSize + 1] {};
     std::uint8_t entry[chunkSize] {};
+    static_assert (chunkSize < 256, "an entry indexes the table in a byte");
     int used = 0;
     unsigned tableGeneration = 0;
     float inputGains[chunkSize] {}, outputGains[chunkSize] {};
