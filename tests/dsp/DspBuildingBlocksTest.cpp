@@ -332,25 +332,46 @@ TEST (DspBlocks, DcBlockerChainIsAnEightfold10HzHighPass)
 
 TEST (DspBlocks, DcBlockerChainRunSkewedGivesTheBitsOfOneSampleAtATime)
 {
-    // run works skewed over a chunk, with a ramp in and out of eight steps: chunks shorter than
-    // the chain, as long and longer, one after the other, must give process()'s bits and state
+    // run works skewed over a chunk, with a ramp in and out of eight steps (and, on two lanes,
+    // with the stages paired in one register): chunks shorter than the chain, as long and
+    // longer, one after the other, must give process()'s bits and state in every lane
     const auto k = RateConstants::make (48000);
     const auto in = halcyon::test::dsp::drums (0.8, 0.1);
-    DcBlockerChain<8> skewed, oneByOne;
-    std::size_t start = 0;
-    for (int length : { 1, 3, 7, 8, 9, 64, 2, 40 })
+    const auto check = [&] (auto lanes)
     {
-        float out[64];
-        skewed.run (
-            length, k.dcPole, k.dcGain, [&] (int n)
-            { return in[start + (std::size_t) n]; },
-            [&] (int n, float y)
-            { out[n] = y; });
-        for (int n = 0; n < length; ++n)
-            ASSERT_TRUE (sameBits (out[n], oneByOne.process (in[start + (std::size_t) n], k.dcPole, k.dcGain))) << "sample " << start + (std::size_t) n;
-        ASSERT_EQ (std::memcmp (&skewed, &oneByOne, sizeof skewed), 0) << "state after sample " << start + (std::size_t) length;
-        start += (std::size_t) length;
-    }
+        using V = decltype (lanes);
+        constexpr int count = LaneTraits<V>::count;
+        const auto input = [&] (std::size_t n)
+        {
+            float x[4];
+            for (int lane = 0; lane < count; ++lane)
+                x[lane] = in[n] * (1.0f - 0.7f * (float) lane);
+            return LaneTraits<V>::load (x);
+        };
+        DcBlockerChain<8, V> skewed, oneByOne;
+        std::size_t start = 0;
+        for (int length : { 1, 3, 7, 8, 9, 64, 2, 40, 128 })
+        {
+            std::vector<V> out ((std::size_t) length);
+            skewed.run (
+                length, k.dcPole, k.dcGain, [&] (int n)
+                { return input (start + (std::size_t) n); },
+                [&] (int n, V y)
+                { out[(std::size_t) n] = y; });
+            for (int n = 0; n < length; ++n)
+            {
+                const V want = oneByOne.process (input (start + (std::size_t) n), k.dcPole, k.dcGain);
+                for (int lane = 0; lane < count; ++lane)
+                    ASSERT_TRUE (sameBits (LaneTraits<V>::lane (out[(std::size_t) n], lane), LaneTraits<V>::lane (want, lane)))
+                        << count << " lanes, lane " << lane << ", sample " << start + (std::size_t) n;
+            }
+            ASSERT_EQ (std::memcmp (&skewed, &oneByOne, sizeof skewed), 0) << count << " lanes, state after sample " << start + (std::size_t) length;
+            start += (std::size_t) length;
+        }
+    };
+    check (float {});
+    check (ChannelPair {});
+    check (ChannelQuad {});
 }
 
 //==============================================================================
