@@ -218,7 +218,6 @@ struct ChannelChainOf
                 const W emphasised = shelf->highShelf (WetDry::combine (levelled, at (x, n)), b.preShelf);
                 put (w.wet, n, b.driveGain * WetDry::wetOf (emphasised) + s.bias);
                 put (w.dry, n, WetDry::dryOf (emphasised));
-
             }
         }
 
