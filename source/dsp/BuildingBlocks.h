@@ -304,11 +304,12 @@ struct DcBlockerChain
                 fed = feed (n);
         };
 
-        const int steadyEnd = count; // steps in which feed and every stage work
+        // the chain fills for `depth` steps, runs with every stage working up to step count,
+        // then drains
         int n = 0;
-        for (; n < std::min (depth, steadyEnd); ++n)
+        for (; n < std::min (depth, count); ++n)
             step (n, std::false_type {});
-        for (; n < steadyEnd; ++n)
+        for (; n < count; ++n)
             step (n, std::true_type {});
         for (; n < count + depth; ++n)
             step (n, std::false_type {});

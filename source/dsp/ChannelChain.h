@@ -318,19 +318,23 @@ private:
             using Eight = float __attribute__ ((vector_size (32)));
             const SampleValues& s = values[0];
             const Eight one = Eight {} + 1.0f, floor = Eight {} + tiny;
+            // max (tiny, G (e)) for the eight envelopes at data (through a reference: a vector
+            // of eight floats passed by value would change the baseline build's calling convention)
+            const auto flooredCurve = [&] (const float* data, Eight& curve) noexcept
+            {
+                Eight e;
+                std::memcpy (&e, data, sizeof e);
+                const Eight g = e <= 0.01f ? one : (e - s.slopeFactor * (e - 0.01f)) / (e + 0.0001f);
+                curve = tiny < g ? g : floor;
+            };
             for (; i + 8 <= total; i += 8)
             {
-                Eight f, a, m;
-                std::memcpy (&f, w.curve + i, sizeof f);
-                std::memcpy (&a, w.gain + i, sizeof a);
-                std::memcpy (&m, w.grCurve + i, sizeof m);
-                const Eight gf = f <= 0.01f ? one : (f - s.slopeFactor * (f - 0.01f)) / (f + 0.0001f);
-                const Eight ga = a <= 0.01f ? one : (a - s.slopeFactor * (a - 0.01f)) / (a + 0.0001f);
-                const Eight gm = m <= 0.01f ? one : (m - s.slopeFactor * (m - 0.01f)) / (m + 0.0001f);
-                const Eight fastCurve = (tiny < gf ? gf : floor) * s.limPumpGain;
-                const Eight detectorCurve = tiny < ga ? ga : floor;
+                Eight fastCurve, detectorCurve, grCurve;
+                flooredCurve (w.curve + i, fastCurve);
+                flooredCurve (w.gain + i, detectorCurve);
+                flooredCurve (w.grCurve + i, grCurve);
+                fastCurve *= s.limPumpGain;
                 const Eight curve = detectorCurve < fastCurve ? detectorCurve : fastCurve;
-                const Eight grCurve = tiny < gm ? gm : floor;
                 std::memcpy (w.curve + i, &curve, sizeof curve);
                 std::memcpy (w.grCurve + i, &grCurve, sizeof grCurve);
             }

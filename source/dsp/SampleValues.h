@@ -136,6 +136,11 @@ struct SampleValueTrack
         the level gains move). */
     bool isUniform() const noexcept { return used == 1; }
 
+    /** Calls body (values) with the chunk's values: as UniformSampleValues where the chunk is
+        uniform, so that the chain's loops read them as constants, else as this track. */
+    template <typename Body>
+    void withValues (Body&& body) const noexcept;
+
     /** The values of the sample track last recorded: within onSamples (from, to), those of samples from ... to - 1. */
     const SampleValues& latest() const noexcept { return cache.values; }
 
@@ -265,4 +270,13 @@ struct UniformSampleValues
     float inputGain (int n) const noexcept { return inputGains[n]; }
     float outputGain (int n) const noexcept { return outputGains[n]; }
 };
+
+template <typename Body>
+void SampleValueTrack::withValues (Body&& body) const noexcept
+{
+    if (isUniform())
+        body (UniformSampleValues (*this));
+    else
+        body (*this);
+}
 } // namespace halcyon::dsp

@@ -46,17 +46,12 @@ void dsp408M::computeChunks (int count, float** inputs, float** outputs) noexcep
         sampleValues.track (length, smoothers, block.targets, block.knee, constants, [this] (int from, int to, const float*)
                             { std::fill (releaseCoef + from, releaseCoef + to, sampleValues.latest().releaseCoef); });
 
-        const auto runChannel = [&] (const auto& values)
-        {
+        sampleValues.withValues ([&] (const auto& values)
+                                 {
             channel.detect (length, input, values, releaseCoef, block, constants, scratch, &meters);
             for (int n = 0; n < length; ++n)
                 scratch.setAppliedDb (n, scratch.gainDb[n]);
-            channel.render (length, input, values, block, constants, scratch, out + start, &meters);
-        };
-        if (sampleValues.isUniform())
-            runChannel (UniformSampleValues (sampleValues));
-        else
-            runChannel (sampleValues);
+            channel.render (length, input, values, block, constants, scratch, out + start, &meters); });
     }
     channel.finishBlock (constants, scratch, &meters);
 }

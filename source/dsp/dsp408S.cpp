@@ -80,8 +80,8 @@ void dsp408S::computeChunks (int count, float** inputs, float** outputs) noexcep
         sampleValues.track (length, smoothers, targets, block.knee, constants, [this, mismatchAmount] (int from, int to, const float* smoothed)
                             { setSampleReleases (from, to, smoothed[smLink], mismatchAmount); });
 
-        const auto runChannels = [&] (const auto& values)
-        {
+        sampleValues.withValues ([&] (const auto& values)
+                                 {
             channels.detect (length, input, values, releaseCoef, block, constants, scratch, meters);
 
             // the link pulls each channel's applied gain towards the deeper of the two
@@ -93,12 +93,7 @@ void dsp408S::computeChunks (int count, float** inputs, float** outputs) noexcep
                     scratch.setAppliedDb (numChannels * n + ch, link[n] * (linkedDb - gainDb[ch]) + gainDb[ch]);
             }
 
-            channels.render (length, input, values, block, constants, scratch, output, meters);
-        };
-        if (sampleValues.isUniform())
-            runChannels (UniformSampleValues (sampleValues));
-        else
-            runChannels (sampleValues);
+            channels.render (length, input, values, block, constants, scratch, output, meters); });
         for (int n = 0; n < length; ++n)
             for (int ch = 0; ch < numChannels; ++ch)
                 outputs[ch][start + n] = output[numChannels * n + ch];

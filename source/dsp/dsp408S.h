@@ -27,7 +27,8 @@ private:
     static constexpr std::size_t smLink = halcyon::dsp::numCommonSmoothers;
     static constexpr std::size_t numSmoothers = smLink + 1;
 
-    /** Sample n's link amount and both channels' release coefficients, from the smoothers. */
+    /** The link amount and both channels' release coefficients of samples from ... to - 1,
+        which share their smoothed values. */
     [[gnu::always_inline]] inline void setSampleReleases (int from, int to, float linkAmount, float mismatchAmount) noexcept;
 
     halcyon::dsp::Controls controls {};
