@@ -1,6 +1,7 @@
 -- One headless Ardour session: N stereo tracks with one instance of the plug-in
 -- each, a 10 s export, then close. Prints one line per step with its figures.
--- Environment: SESSION_DIR, TRACKS, PLUGIN_TYPE ("VST3" or "LV2"), PLUGIN_ID.
+-- Environment: SESSION_DIR, TRACKS, PLUGIN_TYPE ("VST3", "LV2", or "none" for the same
+-- session without any plug-in, the baseline), PLUGIN_ID.
 
 -- Unbuffered, so that the last step a crashed process reached is in its log.
 io.stdout:setvbuf ("no")
@@ -21,6 +22,7 @@ end
 local dir = os.getenv ("SESSION_DIR")
 local tracks = tonumber (os.getenv ("TRACKS") or "50")
 local kind = os.getenv ("PLUGIN_TYPE") == "LV2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.VST3
+local withPlugin = os.getenv ("PLUGIN_TYPE") ~= "none"
 local id = os.getenv ("PLUGIN_ID")
 
 AudioEngine:set_backend ("None (Dummy)", "", "")
@@ -29,6 +31,7 @@ assert (create_session (dir, "session", 48000), "no session")
 local start = ARDOUR.LuaAPI.monotonic_time ()
 local list = Session:new_audio_track (2, 2, nil, tracks, "Track", -1, ARDOUR.TrackMode.Normal, true)
 for track in list:iter () do
+  if not withPlugin then break end
   local plugin = ARDOUR.LuaAPI.new_plugin (Session, id, kind, "")
   assert (not plugin:isnil (), "the plug-in was not found")
   track:add_processor_by_index (plugin, 0, nil, true)
