@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Tests the installed copy: makes the Debian package (scripts/package.sh), checks it
-# with lintian (any error fails), installs it with apt-get as a user would, then loads
+# with lintian (any error or warning fails), installs it with apt-get as a user would, then loads
 # the VST3 and the LV2 from /usr/lib/vst3 and /usr/lib/lv2 through JUCE's hosting (the
 # hosted-plug-in tests), runs them in a headless Ardour session from the system folders,
 # renders a file with /usr/bin/halcyon-render, reads its man page, and removes the
-# package again, checking that none of its files is left behind. Needs root or sudo.
+# package again, checking that none of its files is left behind. The removal runs on
+# every exit, also after a failure or Ctrl-C, so a failed run leaves nothing installed.
+# Needs root or sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,15 +23,31 @@ scripts/build.sh halcyon_integration_tests
 echo "test-package: lintian $deb"
 lintian_log="$(mktemp)"
 scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch" "$lintian_log"' EXIT
+installed=
+remove_package() {
+    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y --purge "$package" >/dev/null
+}
+cleanup() {
+    local status=$?
+    if [ -n "$installed" ]; then
+        echo "test-package: removing the package after a failure" >&2
+        remove_package || true
+    fi
+    rm -rf "$scratch" "$lintian_log"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 lintian --display-info "$deb" 2>/dev/null | tee "$lintian_log" | grep -v '^I:' || true
-if grep -q '^E:' "$lintian_log"; then
-    echo "test-package: lintian reports errors" >&2
+if grep -q -E '^(E|W):' "$lintian_log"; then
+    echo "test-package: lintian reports errors or warnings" >&2
     exit 1
 fi
 desktop-file-validate scripts/package/$package.desktop
 
 echo "test-package: installing"
+installed=1
 "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$(realpath "$deb")" >/dev/null
 files="$scratch/files"
 dpkg-query -L "$package" > "$files"
@@ -46,14 +64,15 @@ scripts/ardour-session.sh --installed --format vst3 --runs 1 --tracks 4 --jobs 1
 scripts/ardour-session.sh --installed --format lv2 --runs 1 --tracks 4 --jobs 1
 
 echo "test-package: /usr/bin/halcyon-render and its man page"
-(cd "$scratch" && XDG_CONFIG_HOME="$scratch/config" /usr/bin/halcyon-render /usr/share/sounds/alsa/Front_Center.wav out.wav --json out.json >/dev/null)
+(cd "$scratch" && HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" /usr/bin/halcyon-render /usr/share/sounds/alsa/Front_Center.wav out.wav --json out.json >/dev/null)
 [ -s "$scratch/out.wav" ] && grep -q '"ok": true' "$scratch/out.json"
 MANPAGER=cat man halcyon-render | grep -q "halcyon-render - run the KX Halcyon 480 Levelkeeper compressor"
 MANPAGER=cat man kx-halcyon-480-levelkeeper | grep -q "as an application"
 [ -x "/usr/bin/$package" ] && [ -f "/usr/share/applications/$package.desktop" ]
 
 echo "test-package: removing"
-"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y --purge "$package" >/dev/null
+remove_package
+installed=
 left=0
 while IFS= read -r path; do
     # Folders that other packages share (/usr, /usr/lib/vst3, ...) may stay; the package's files may not.
