@@ -3,6 +3,12 @@
 
 set(HALCYON_LV2_URI "https://kaleidobox.audio/plugins/halcyon-480-levelkeeper")
 
+# The program that writes the LV2 bundle's description files after the link. JUCE makes its
+# own only when no target of this name exists; ours runs the plug-in in a private home with
+# the update check off (see tools/lv2-manifest/Main.cpp).
+add_executable(juce_lv2_helper "${CMAKE_CURRENT_SOURCE_DIR}/tools/lv2-manifest/Main.cpp")
+target_link_libraries(juce_lv2_helper PRIVATE ${CMAKE_DL_LIBS})
+
 juce_add_plugin(HalcyonLevelkeeper
     PRODUCT_NAME "KX Halcyon 480 Levelkeeper"
     COMPANY_NAME "Kaleidobox"
