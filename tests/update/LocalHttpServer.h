@@ -54,6 +54,9 @@ public:
 
     juce::String url() const { return "http://127.0.0.1:" + juce::String (port) + "/version.json"; }
 
+    /** How many connections the server has accepted so far. */
+    int connectionCount() const noexcept { return connections.load(); }
+
     /** An address on which nothing listens: a refused connection. */
     static juce::String refusedUrl()
     {
@@ -69,6 +72,7 @@ private:
             const auto connection = accept (listener, nullptr, nullptr);
             if (connection < 0)
                 return;
+            ++connections;
 
             char request[2048];
             [[maybe_unused]] const auto received = recv (connection, request, sizeof (request), 0);
@@ -117,6 +121,7 @@ private:
     int listener = -1;
     int port = 0;
     std::atomic<bool> stopping { false };
+    std::atomic<int> connections { 0 };
     std::thread worker;
 };
 } // namespace halcyon::test
