@@ -39,7 +39,7 @@ add_custom_command(OUTPUT ${HALCYON_ARTWORK_FILES} "${HALCYON_APP_ICON}"
 # inputs, not on the files themselves. Once it has been declared, make that
 # step wait for the pictures and rerun when they change.
 function(halcyon_embed_after_artwork)
-    add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/juce_binarydata_halcyon_binary_data/JuceLibraryCode/BinaryData1.cpp"
+    add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/juce_binarydata_halcyon_artwork_data/JuceLibraryCode/BinaryData1.cpp"
         APPEND DEPENDS ${HALCYON_ARTWORK_FILES})
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL halcyon_embed_after_artwork)

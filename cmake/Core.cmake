@@ -17,7 +17,7 @@ add_library(halcyon_core STATIC ${HALCYON_CORE_SOURCES})
 target_include_directories(halcyon_core PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
 find_package(ZLIB REQUIRED)
 target_link_libraries(halcyon_core
-    PUBLIC halcyon_juce halcyon_binary_data
+    PUBLIC halcyon_juce halcyon_binary_data halcyon_artwork
     PRIVATE ZLIB::ZLIB juce::juce_recommended_warning_flags)
 # The maker's web addresses. HALCYON_UPDATE_URL in the environment overrides
 # the version document's address at run time; set empty, it turns the check off.

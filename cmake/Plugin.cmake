@@ -38,3 +38,6 @@ set(HALCYON_LV2_BUNDLE "${CMAKE_BINARY_DIR}/HalcyonLevelkeeper_artefacts/${CMAKE
 foreach(format VST3 LV2)
     target_link_options(HalcyonLevelkeeper_${format} PRIVATE "LINKER:--exclude-libs,ALL")
 endforeach()
+foreach(format VST3 LV2 Standalone)
+    halcyon_use_artwork_library(HalcyonLevelkeeper_${format})
+endforeach()

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh dpkg-dev
-scripts/build.sh HalcyonLevelkeeper_VST3 HalcyonLevelkeeper_LV2 HalcyonLevelkeeper_Standalone halcyon-render halcyon-snapshot
+scripts/build.sh HalcyonLevelkeeper_VST3 HalcyonLevelkeeper_LV2 HalcyonLevelkeeper_Standalone halcyon-render halcyon-snapshot halcyon_artwork
 
 build_dir="${HALCYON_BUILD_DIR:-build}"
 package=kx-halcyon-480-levelkeeper
@@ -26,12 +26,19 @@ export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/
 
 rm -rf "$work"
 umask 022
-mkdir -p "$root/DEBIAN" "$root/usr/lib/vst3" "$root/usr/lib/lv2" "$root/usr/bin" \
+private_lib="usr/lib/$package"
+mkdir -p "$root/DEBIAN" "$root/usr/lib/vst3" "$root/usr/lib/lv2" "$root/usr/bin" "$root/$private_lib" \
     "$root/usr/share/applications" "$root/usr/share/icons/hicolor/256x256/apps" \
     "$root/usr/share/man/man1" "$root/usr/share/doc/$package"
 
 cp -R "$artefacts/VST3/$name.vst3" "$root/usr/lib/vst3/"
 cp -R "$artefacts/LV2/$name.lv2" "$root/usr/lib/lv2/"
+# The artwork library once, in the package's own folder: the programs in /usr/bin find it
+# there, and each bundle through a link beside its binary.
+artwork=libhalcyon-artwork.so
+install -m 644 "$build_dir/lib/$artwork" "$root/$private_lib/"
+ln -sf "../../../../$package/$artwork" "$root/usr/lib/vst3/$name.vst3/Contents/x86_64-linux/$artwork"
+ln -sf "../../$package/$artwork" "$root/usr/lib/lv2/$name.lv2/$artwork"
 install -m 755 "$artefacts/Standalone/$name" "$root/usr/bin/$package"
 install -m 755 "$build_dir/tools/render/halcyon-render" "$build_dir/tools/snapshot/halcyon-snapshot" "$root/usr/bin/"
 install -m 644 scripts/package/$package.desktop "$root/usr/share/applications/"

@@ -5,7 +5,7 @@
 #include "processor/HalcyonC480Processor.h"
 #include "update/UpdateStatus.h"
 
-#include <BinaryData.h>
+#include <ArtworkData.h>
 
 namespace
 {

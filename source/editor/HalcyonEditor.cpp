@@ -3,7 +3,7 @@
 #include "common/artwork/EditorArtwork.h"
 #include "processor/HalcyonC480Processor.h"
 
-#include <BinaryData.h>
+#include <ArtworkData.h>
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "common/artwork/EmbeddedPng.h"
 #include "common/artwork/PictureCache.h"
 
-#include <BinaryData.h>
+#include <ArtworkData.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -21,13 +21,13 @@ namespace
 TEST (EmbeddedPictures, DecodeExactlyAsJucesOwnReaderDecodesThem)
 {
     int pictures = 0, segmented = 0;
-    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    for (int i = 0; i < HalcyonArtwork::namedResourceListSize; ++i)
     {
-        if (! juce::String (BinaryData::originalFilenames[i]).endsWithIgnoreCase (".png"))
+        if (! juce::String (HalcyonArtwork::originalFilenames[i]).endsWithIgnoreCase (".png"))
             continue;
         int size = 0;
-        const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
-        SCOPED_TRACE (BinaryData::originalFilenames[i]);
+        const auto* data = HalcyonArtwork::getNamedResource (HalcyonArtwork::namedResourceList[i], size);
+        SCOPED_TRACE (HalcyonArtwork::originalFilenames[i]);
 
         const EmbeddedPng png (data, (size_t) size);
         ASSERT_TRUE (png.isValid());
@@ -89,7 +89,7 @@ TEST (PreparedFrames, AreTheAreaAverageOfTheFramePixelsOnTheDeviceGrid)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     auto& cache = PictureCache::getInstance();
-    const Artwork strip { BinaryData::inGridC_png, BinaryData::inGridC_pngSize, 10, 10 };
+    const Artwork strip { HalcyonArtwork::inGridC_png, HalcyonArtwork::inGridC_pngSize, 10, 10 };
     const auto frame = 37;
     const FramePixels reference (strip, frame);
 

@@ -8,7 +8,7 @@
 #include "editor/FrameMath.h"
 #include "editor/HalcyonAudioProcessorEditor.h"
 
-#include <BinaryData.h>
+#include <ArtworkData.h>
 #include <gtest/gtest.h>
 
 #include <thread>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ArtworkData.h>
 #include <BinaryData.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -36,7 +37,7 @@ struct Embedded
 inline void PrintTo (const Embedded& e, std::ostream* out) { *out << e.name; }
 
 #define PICTURE(id, w, h, c, r, k) \
-    Embedded { #id, BinaryData::id, BinaryData::id##Size, w, h, c, r, k }
+    Embedded { #id, HalcyonArtwork::id, HalcyonArtwork::id##Size, w, h, c, r, k }
 
 const Embedded table[] {
     PICTURE (Basebase_png, 3000, 600, 1, 1, Kind::picture),

@@ -79,5 +79,5 @@ inline float parameterValue (HalcyonC480Processor& processor, const char* id)
 }
 } // namespace halcyon::test
 
-/** The embedded picture by its BinaryData name (needs BinaryData.h), decoded by JUCE. */
-#define HALCYON_PICTURE(id) halcyon::test::embeddedPicture (BinaryData::id, BinaryData::id##Size)
+/** The embedded picture by its name in the artwork library (needs ArtworkData.h), decoded by JUCE. */
+#define HALCYON_PICTURE(id) halcyon::test::embeddedPicture (HalcyonArtwork::id, HalcyonArtwork::id##Size)

@@ -50,6 +50,6 @@ struct PreparedFrames
     bool isReady (int index) const noexcept { return index >= 0 && index < columns * rows && (readyRows >> (index / columns) & 1u) != 0; }
 };
 
-/** The artwork of an embedded resource by its BinaryData name (needs BinaryData.h). */
+/** The artwork of an embedded resource by its name in the artwork library (needs ArtworkData.h). */
 #define HALCYON_ARTWORK(id) \
-    Artwork { BinaryData::id, BinaryData::id##Size }
+    Artwork { HalcyonArtwork::id, HalcyonArtwork::id##Size }

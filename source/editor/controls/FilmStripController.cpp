@@ -4,7 +4,7 @@
 #include "editor/FrameMath.h"
 #include "processor/ParamIDs.h"
 
-#include <BinaryData.h>
+#include <ArtworkData.h>
 
 namespace
 {
@@ -20,7 +20,7 @@ Artwork selector (const char* strip, int stripSize)
     return { strip, stripSize, 1, 3 };
 }
 
-#define ART(id) BinaryData::id, BinaryData::id##Size
+#define ART(id) HalcyonArtwork::id, HalcyonArtwork::id##Size
 } // namespace
 
 using Rule = ControllerArt::Rule;

@@ -3,7 +3,7 @@
 #include "common/artwork/EditorArtwork.h"
 #include "editor/FrameMath.h"
 
-#include <BinaryData.h>
+#include <ArtworkData.h>
 
 #include <cstring>
 
@@ -47,9 +47,9 @@ juce::Rectangle<int> differingArea (const juce::Image& image, juce::Rectangle<in
 } // namespace
 
 // A vintage needle cell is one pixel larger than what is drawn of it.
-const Artwork VUMeter::vintageNeedle { BinaryData::vuGrid_png, BinaryData::vuGrid_pngSize, needleColumns, needleRows, BinaryData::VUmask_png, BinaryData::VUmask_pngSize, { 360, 154 } };
-const Artwork VUMeter::modernNeedle { BinaryData::vuGridC_png, BinaryData::vuGridC_pngSize, needleColumns, needleRows };
-const Artwork AttackIndicator::vintageLamp { BinaryData::threshold_png, BinaryData::threshold_pngSize, 1, 12 };
+const Artwork VUMeter::vintageNeedle { HalcyonArtwork::vuGrid_png, HalcyonArtwork::vuGrid_pngSize, needleColumns, needleRows, HalcyonArtwork::VUmask_png, HalcyonArtwork::VUmask_pngSize, { 360, 154 } };
+const Artwork VUMeter::modernNeedle { HalcyonArtwork::vuGridC_png, HalcyonArtwork::vuGridC_pngSize, needleColumns, needleRows };
+const Artwork AttackIndicator::vintageLamp { HalcyonArtwork::threshold_png, HalcyonArtwork::threshold_pngSize, 1, 12 };
 const Artwork AttackIndicator::modernLit = HALCYON_ARTWORK (Thr12_png);
 const Artwork OLIndicator::vintageLit = HALCYON_ARTWORK (Overload_new2_png);
 const Artwork OLIndicator::modernLit = HALCYON_ARTWORK (OverloadNew_png);
