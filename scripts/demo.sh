@@ -3,9 +3,18 @@
 # plug-in, installs the VST3 and LV2 bundles into ~/.vst3 and ~/.lv2, and
 # renders real recordings (the voices from Debian's alsa-utils) through the
 # compressor with halcyon-render: one file in both voicings, then the whole
-# folder as a batch with a plot per file.
+# folder as a batch with a plot per file. The copies in ~/.vst3 and ~/.lv2 take
+# precedence over an installed Debian package; `scripts/demo.sh --uninstall`
+# removes them (and nothing else).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = "--uninstall" ]; then
+    exec scripts/install-plugin.sh --uninstall
+elif [ $# -gt 0 ]; then
+    echo "usage: scripts/demo.sh [--uninstall]" >&2
+    exit 2
+fi
 
 scripts/install-deps.sh
 scripts/build.sh HalcyonLevelkeeper_All halcyon-render

@@ -10,6 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh dpkg-dev
+# Dates in the package and its binaries come from the last commit, so the same tree makes
+# the same package.
+export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}"
 scripts/build.sh HalcyonLevelkeeper_VST3 HalcyonLevelkeeper_LV2 HalcyonLevelkeeper_Standalone halcyon-render halcyon-snapshot halcyon_artwork
 
 build_dir="${HALCYON_BUILD_DIR:-build}"
@@ -21,8 +24,6 @@ work="$build_dir/package"
 root="$work/$package"
 deb="$build_dir/${package}_${version}_amd64.deb"
 maintainer="Kaleidobox <packages@kaleidobox.audio>"
-# Dates in the package come from the last commit, so the same tree makes the same package.
-export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}"
 
 rm -rf "$work"
 umask 022
@@ -55,6 +56,9 @@ find "$root/usr/lib" -type f -name '*.so' -exec chmod 644 {} +
 
 doc="$root/usr/share/doc/$package"
 gzip -9n < README.md > "$doc/README.md.gz"
+# The pictures the README shows, where its links point.
+install -d "$doc/docs"
+install -m 644 docs/*.png "$doc/docs/"
 {
     cat scripts/package/copyright.head
     # The other licences' texts as Debian's own packages of JUCE and Inter give them.
