@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 namespace
 {
@@ -82,6 +84,16 @@ void KXPresetManager::writeToStandardError (const juce::String& title, const juc
 
 void KXPresetManager::removeStaleTemporaryFiles() const
 {
+    // Once per data folder and process: the walk costs every further instance of a session
+    // time and finds nothing new.
+    {
+        static std::mutex cleanedLock;
+        static std::set<juce::String> cleaned;
+        const std::scoped_lock lock (cleanedLock);
+        if (! cleaned.insert (dataFolder.getFullPathName()).second)
+            return;
+    }
+
     halcyon::AtomicFileWriter::removeStale (dataFolder);
 
     // The walk's own bounds hold here too: each real folder once, no deeper than the menu.

@@ -151,7 +151,7 @@ private:
     /** Changes the favourites as the file has them now, and reports a failed write. */
     void changeFavourites (const std::function<void (juce::StringArray&)>& change);
     /** Removes the temporary files that writers killed mid-way left in the data folder and
-        the user preset tree. */
+        the user preset tree, the first time a process makes a manager for the folder. */
     void removeStaleTemporaryFiles() const;
 
     KXFactoryPresets factoryPresets;

@@ -202,7 +202,10 @@ TEST_F (KXPresetManagerTest, SaveWritesOverOnlyAPresetOfOursInTheUserTree)
 
 TEST_F (KXPresetManagerTest, StaleTemporaryFilesOfOurWritesGoAtStartUp)
 {
-    const auto sub = userFolder().getChildFile ("Sub");
+    // A data folder no manager of this process has seen yet.
+    const auto data = makeScratchFolder ("stale");
+    const auto user = data.getChildFile ("Presets").getChildFile ("User");
+    const auto sub = user.getChildFile ("Sub");
     ASSERT_TRUE (sub.createDirectory());
     const auto anHourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (61);
     const auto make = [&] (const juce::File& file, bool old)
@@ -213,15 +216,15 @@ TEST_F (KXPresetManagerTest, StaleTemporaryFilesOfOurWritesGoAtStartUp)
         return file;
     };
 
-    const juce::File stale[] = { make (dataFolder.getChildFile (".FavouritePresets.kx.0123456789abcdef.tmp"), true),
-                                 make (userFolder().getChildFile (".Mine.preset.fedcba9876543210.tmp"), true),
+    const juce::File stale[] = { make (data.getChildFile (".FavouritePresets.kx.0123456789abcdef.tmp"), true),
+                                 make (user.getChildFile (".Mine.preset.fedcba9876543210.tmp"), true),
                                  make (sub.getChildFile (".Deep.preset.00000000ffffffff.tmp"), true) };
-    const juce::File kept[] = { make (dataFolder.getChildFile (".KX Halcyon 480 Levelkeeper.settings.0123456789abcdef.tmp"), false), // being written now
-                                make (userFolder().getChildFile (".notes.tmp"), true),
-                                make (userFolder().getChildFile (".Mine.preset.0123456789abcdef.partial"), true),
+    const juce::File kept[] = { make (data.getChildFile (".KX Halcyon 480 Levelkeeper.settings.0123456789abcdef.tmp"), false), // being written now
+                                make (user.getChildFile (".notes.tmp"), true),
+                                make (user.getChildFile (".Mine.preset.0123456789abcdef.partial"), true),
                                 make (sub.getChildFile ("Mine.preset.0123456789abcdef.tmp"), true) };
 
-    createManager();
+    const KXPresetManager first (processor.parameterTree, processor.presetPathValue, data, {});
 
     for (const auto& file : stale)
         EXPECT_FALSE (file.exists()) << file.getFullPathName();
