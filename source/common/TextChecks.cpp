@@ -95,7 +95,9 @@ bool xmlHasMoreTagsThan (const juce::String& text, int limit)
 
 bool isRegularFile (const juce::File& file)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
 }
 
@@ -110,7 +112,9 @@ std::optional<juce::String> readTextFile (const juce::File& file, size_t mostByt
         return std::nullopt;
 
     std::string data;
-    struct stat status {};
+    struct stat status
+    {
+    };
     auto ok = ::fstat (descriptor, &status) == 0 && S_ISREG (status.st_mode) && (size_t) status.st_size <= mostBytes;
     if (ok)
     {
@@ -230,8 +234,10 @@ std::unique_ptr<juce::XmlElement> xmlFromHostState (const void* data, int sizeIn
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
         return {};
 
+    // Bounded like every file of ours: JUCE's parser takes time that grows with the square of
+    // some texts' length (long runs of references).
     const auto stringLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (stringLength <= 0)
+    if (stringLength <= 0 || (size_t) stringLength > mostFileBytes)
         return {};
 
     // The text stops at its terminating zero, as JUCE reads it.

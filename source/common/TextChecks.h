@@ -61,6 +61,6 @@ std::unique_ptr<juce::XmlElement> parseCheckedXml (const void* data, size_t size
 std::unique_ptr<juce::XmlElement> parseCheckedXml (const juce::String& text);
 
 /** A host state in JUCE's binary form (as AudioProcessor::copyXmlToBinary writes it),
-    checked as above; nullptr when it is none. */
+    checked as above and of at most `mostFileBytes` of text; nullptr when it is none. */
 std::unique_ptr<juce::XmlElement> xmlFromHostState (const void* data, int sizeInBytes);
 } // namespace halcyon

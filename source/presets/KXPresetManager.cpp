@@ -1,9 +1,16 @@
 #include "presets/KXPresetManager.h"
 
+#include "common/AtomicFile.h"
 #include "common/KXPlatform.h"
 #include "common/TextChecks.h"
 #include "presets/KXPresetFile.h"
+#include "presets/PresetFolderWalk.h"
 #include "presets/PresetPaths.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <set>
 
 namespace
 {
@@ -21,6 +28,7 @@ bool valuesMatch (float a, float b)
 
 const juce::String KXPresetManager::extension { ".preset" };
 const juce::String KXPresetManager::presetNameProperty { "presetName" };
+const juce::String KXPresetManager::folderProblemTitle { "Unable to create preset directory" };
 
 KXPresetManager::KXPresetManager (juce::AudioProcessorValueTreeState& tree,
                                   juce::Value& presetPath,
@@ -31,11 +39,19 @@ KXPresetManager::KXPresetManager (juce::AudioProcessorValueTreeState& tree,
     , dataFolder (folder)
     , failureReporter (std::move (reporter))
 {
+    // Never reported from here: a host may build an instance without a display, and every
+    // instance of a session would tell it again. The editor shows it when it opens.
     if (! userPresetFolder.exists() && userPresetFolder.createDirectory().failed())
-        report ("Unable to create preset directory",
-                "Unable to create preset directory in the following location: " + PresetPaths::quoted (userPresetFolder.getFullPathName())
-                    + " - please make sure the specified location is valid.");
+    {
+        folderProblem = "Unable to create preset directory in the following location: " + PresetPaths::quoted (userPresetFolder.getFullPathName())
+                        + " - please make sure the specified location is valid.";
 
+        static std::atomic<bool> toldOnStandardError { false };
+        if (! toldOnStandardError.exchange (true))
+            writeToStandardError (folderProblemTitle, folderProblem);
+    }
+
+    removeStaleTemporaryFiles();
     refreshPresets (userPresetFolder, presetMenu, 0);
     loadFavouritePresets();
 
@@ -51,7 +67,46 @@ KXPresetManager::~KXPresetManager()
 
 void KXPresetManager::showNativeMessageBox (const juce::String& title, const juce::String& message)
 {
-    KXPlatform::showMessageBox (title, message);
+    // Without a window on screen there may be no display at all, and a box would crash
+    // or wait for a message loop that never runs.
+    if (juce::MessageManager::existsAndIsCurrentThread() && juce::ComponentPeer::getNumPeers() > 0)
+        KXPlatform::showMessageBox (title, message);
+    else
+        writeToStandardError (title, message);
+}
+
+void KXPresetManager::writeToStandardError (const juce::String& title, const juce::String& message)
+{
+    const auto line = juce::String ("KX Halcyon 480 Levelkeeper: ") + title + ": " + message + "\n";
+    std::fputs (line.toRawUTF8(), stderr);
+    std::fflush (stderr);
+}
+
+void KXPresetManager::removeStaleTemporaryFiles() const
+{
+    // Once per data folder and process: the walk costs every further instance of a session
+    // time and finds nothing new.
+    {
+        static std::mutex cleanedLock;
+        static std::set<juce::String> cleaned;
+        const std::scoped_lock lock (cleanedLock);
+        if (! cleaned.insert (dataFolder.getFullPathName()).second)
+            return;
+    }
+
+    halcyon::AtomicFileWriter::removeStale (dataFolder);
+
+    // The walk's own bounds hold here too: each real folder once, no deeper than the menu.
+    PresetFolderWalk walk (userPresetFolder, maxFolderDepth, maxFolderEntries);
+    std::function<void (const juce::File&, int)> clean = [&] (const juce::File& folder, int depth)
+    {
+        halcyon::AtomicFileWriter::removeStale (folder);
+        for (const auto& entry : walk.list (folder))
+            if (entry.isFolder && walk.enters (entry.file, depth + 1))
+                clean (entry.file, depth + 1);
+    };
+    if (userPresetFolder.isDirectory())
+        clean (userPresetFolder, 0);
 }
 
 void KXPresetManager::setFailureReporter (FailureReporter newReporter)
@@ -134,19 +189,24 @@ void KXPresetManager::replacePreset (const juce::File& file)
     refreshPresets (userPresetFolder, presetMenu, 0);
 }
 
-void KXPresetManager::savePreset()
+bool KXPresetManager::canSavePreset()
 {
     const auto path = currentPresetPath.toString();
 
-    if (isFactory (path))
-        return;
+    if (path.isEmpty() || isFactory (path))
+        return false;
 
+    // A host state may name any path at all; only one of our own presets is written over.
     const auto file = PresetPaths::fileFor (path);
+    return file.isAChildOf (userPresetFolder) && halcyon::isRegularFile (file) && KXPresetFile::readXml (file) != nullptr;
+}
 
-    if (! file.existsAsFile())
+void KXPresetManager::savePreset()
+{
+    if (! canSavePreset())
         return;
 
-    writePreset (file);
+    writePreset (getCurrentPreset());
     refreshPresets (userPresetFolder, presetMenu, 0);
 }
 
@@ -268,7 +328,6 @@ bool KXPresetManager::isFactory (const juce::String& path)
 {
     return factoryPresets.isFactoryLoaded (path) && path.startsWith (PresetPaths::factoryStart);
 }
-
 
 void KXPresetManager::addValueListener (juce::Value::Listener& listener)
 {

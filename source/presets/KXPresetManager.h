@@ -14,6 +14,10 @@
     the full path of a user file, or a factory path ("$FACTORY/" + name + ".preset").
     The display name is the "presetName" property of the live parameter tree.
 
+    Nothing it does is modal: a failure goes to the failure reporter, and a data folder that
+    cannot be created is only recorded (and written once to standard error), for the editor
+    to show when it opens; the factory presets work all the same.
+
     Message thread only. A copy shares the parameter tree and the two values as they
     are bound at the moment of copying, and does not listen to the tree.
 */
@@ -35,8 +39,19 @@ public:
     KXPresetManager (const KXPresetManager&) = default;
     ~KXPresetManager() override;
 
-    /** The default reporter: an asynchronous native message box with one "OK" button. */
+    /** The default reporter: an asynchronous native message box with one "OK" button when
+        called on the message thread while a window of the plug-in is on screen; otherwise
+        (no display, a tool, a worker thread) one line on standard error. */
     static void showNativeMessageBox (const juce::String& title, const juce::String& message);
+
+    /** Writes one line, "KX Halcyon 480 Levelkeeper: TITLE: MESSAGE", to standard error. */
+    static void writeToStandardError (const juce::String& title, const juce::String& message);
+
+    /** The title of the message about a user preset folder that could not be created. */
+    static const juce::String folderProblemTitle;
+
+    /** Why the user preset folder could not be created at start-up; empty when it could. */
+    const juce::String& getFolderProblem() const noexcept { return folderProblem; }
 
     void setFailureReporter (FailureReporter newReporter);
 
@@ -66,7 +81,13 @@ public:
         keeping the file's permissions, and makes it the current preset. */
     void replacePreset (const juce::File& file);
 
-    /** Saves over the current preset file; does nothing for a factory or empty path. */
+    /** Whether "Save" may write over the current preset: it names a regular file inside the
+        user preset tree that reads back as a preset. Anything else (a factory or empty path,
+        a file elsewhere that a host state named, a device, a text file) is saved with
+        "Save As" only. */
+    bool canSavePreset();
+
+    /** Saves over the current preset file; does nothing unless canSavePreset(). */
     void savePreset();
 
     /** Tells the user that a preset could not be saved to the file. */
@@ -104,8 +125,12 @@ public:
         int compareElements (juce::String first, juce::String second);
     };
 
+    /** Reads the favourites file afresh (every change starts from it, so that instances
+        sharing the file keep each other's favourites). A missing or unreadable file is an
+        empty list. */
     void loadFavouritePresets();
-    void saveFavouritePresets();
+    /** Writes the list through the checked atomic write; on a failure the old file stays. */
+    juce::Result saveFavouritePresets();
     juce::StringArray getFavouritePresets();
     void addFavourite();
     void removeFavourite();
@@ -123,6 +148,11 @@ private:
     void stepFavourite (int direction);
     void report (const juce::String& title, const juce::String& message);
     juce::File getFavouritesFile() const;
+    /** Changes the favourites as the file has them now, and reports a failed write. */
+    void changeFavourites (const std::function<void (juce::StringArray&)>& change);
+    /** Removes the temporary files that writers killed mid-way left in the data folder and
+        the user preset tree, the first time a process makes a manager for the folder. */
+    void removeStaleTemporaryFiles() const;
 
     KXFactoryPresets factoryPresets;
     juce::Array<juce::File> userPresetFiles;
@@ -134,4 +164,5 @@ private:
     juce::File dataFolder;
     juce::StringArray favouritePresets;
     FailureReporter failureReporter;
+    juce::String folderProblem;
 };

@@ -2,6 +2,7 @@
 
 #include "presets/KXPresetManager.h"
 
+#include "common/AtomicFile.h"
 #include "common/TextChecks.h"
 #include "presets/PresetPaths.h"
 
@@ -24,12 +25,13 @@ juce::File KXPresetManager::getFavouritesFile() const
 
 void KXPresetManager::loadFavouritePresets()
 {
+    favouritePresets.clear();
+
     const auto file = getFavouritesFile();
 
     if (! file.existsAsFile())
         return;
 
-    favouritePresets.clear();
     const auto text = halcyon::readValidText (file);
     const auto parsed = halcyon::jsonNestsDeeperThan (text, halcyon::deepestNesting) ? juce::var() : juce::JSON::parse (text);
 
@@ -52,18 +54,32 @@ void KXPresetManager::loadFavouritePresets()
             anyDropped = true;
     }
 
+    // Tidying only: a file that cannot be written keeps its stale entries until the next change.
     if (anyDropped)
         saveFavouritePresets();
 }
 
-void KXPresetManager::saveFavouritePresets()
+juce::Result KXPresetManager::saveFavouritePresets()
 {
-    const auto file = getFavouritesFile();
+    return halcyon::AtomicFileWriter::write (getFavouritesFile(), juce::JSON::toString (juce::var (favouritePresets), false, 15));
+}
 
-    if (! file.exists())
-        file.create();
+void KXPresetManager::changeFavourites (const std::function<void (juce::StringArray&)>& change)
+{
+    // Another instance may have changed the file since this one last read it.
+    loadFavouritePresets();
+    const auto before = favouritePresets;
+    change (favouritePresets);
 
-    file.replaceWithText (juce::JSON::toString (juce::var (favouritePresets), false, 15), false, false, "\r\n");
+    if (favouritePresets == before)
+        return;
+
+    // The list stays as the file has it, so the heart shows what was kept.
+    if (const auto written = saveFavouritePresets(); written.failed())
+    {
+        favouritePresets = before;
+        report ("Unable to save favourites", "Unable to save the favourite presets: " + written.getErrorMessage() + " - please make sure the specified location is valid.");
+    }
 }
 
 juce::StringArray KXPresetManager::getFavouritePresets()
@@ -85,18 +101,15 @@ void KXPresetManager::addFavourite()
     if (entry.isEmpty())
         return;
 
-    favouritePresets.add (entry);
-    saveFavouritePresets();
+    changeFavourites ([&entry] (juce::StringArray& favourites)
+                      { favourites.addIfNotAlreadyThere (entry); });
 }
 
 void KXPresetManager::removeFavourite()
 {
-    const auto index = favouritePresets.indexOf (getCurrentFavouriteEntry());
-
-    if (index >= 0)
-        favouritePresets.remove (index);
-
-    saveFavouritePresets();
+    const auto entry = getCurrentFavouriteEntry();
+    changeFavourites ([&entry] (juce::StringArray& favourites)
+                      { favourites.removeString (entry); });
 }
 
 bool KXPresetManager::isFavouritePreset()

@@ -1,8 +1,8 @@
 #include "processor/HalcyonC480Processor.h"
 
-#include "presets/KXPresetFile.h"
 #include "common/SettingsStore.h"
 #include "common/TextChecks.h"
+#include "presets/KXPresetFile.h"
 
 namespace
 {
@@ -250,30 +250,97 @@ void HalcyonC480Processor::setGuiState (bool on)
 //==============================================================================
 void HalcyonC480Processor::getStateInformation (juce::MemoryBlock& block)
 {
-    auto state = parameterTree.copyState();
-    KXPresetFile::completeValues (state, parameterTree);
-    state.setProperty (presetPathProperty, presetPathValue.getValue(), nullptr);
+    juce::ValueTree state;
+    juce::var presetPath;
+
+    if (auto held = stateHandoff.held())
+    {
+        state = held->tree;
+        takeParameterValues (state);
+        presetPath = held->presetPath;
+    }
+    else
+    {
+        state = parameterTree.copyState();
+        KXPresetFile::completeValues (state, parameterTree);
+        presetPath = presetPathValue.getValue();
+    }
+    state.setProperty (presetPathProperty, presetPath, nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, block);
 }
 
-void HalcyonC480Processor::setStateInformation (const void* data, int sizeInBytes)
+std::optional<HostStateHandoff::State> HalcyonC480Processor::readHostState (const void* data, int sizeInBytes) const
 {
-    // The tree and the preset path have listeners that the message thread serves.
-    const ScopedMessageThreadLock lock (wrapperType);
-
     const auto xml = halcyon::xmlFromHostState (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameterTree.state.getType()))
+        return std::nullopt;
+
+    // No preset name or path is that long; the editor would have to lay out all of it.
+    const auto anyTooLong = [] (const juce::XmlElement& element)
+    {
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            if (element.getAttributeValue (i).length() > longestName)
+                return true;
+        return false;
+    };
+    if (anyTooLong (*xml))
+        return std::nullopt;
+    for (const auto* child : xml->getChildIterator())
+        if (anyTooLong (*child))
+            return std::nullopt;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    const auto presetPath = tree.getProperty (presetPathProperty, juce::String()).toString();
+    tree.removeProperty (presetPathProperty, nullptr);
+    KXPresetFile::dropNonFiniteValues (tree);
+    return HostStateHandoff::State { tree, presetPath };
+}
+
+void HalcyonC480Processor::applyParameterValues (const juce::ValueTree& tree)
+{
+    // As the parameter tree itself applies a new state: a parameter that changes tells the host.
+    for (size_t i = 0; i < rangedParameters.size(); ++i)
+    {
+        auto* parameter = rangedParameters[i];
+        const auto stored = tree.getChildWithProperty ("id", ParamIDs::all[i]).getProperty ("value");
+        const auto value = stored.isVoid() ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : (float) stored;
+        if (value != rawParameters[i]->load())
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+}
+
+void HalcyonC480Processor::takeParameterValues (juce::ValueTree& tree) const
+{
+    for (size_t i = 0; i < rangedParameters.size(); ++i)
+        if (auto child = tree.getChildWithProperty ("id", ParamIDs::all[i]); child.isValid())
+            child.setProperty ("value", rawValue ((int) i), nullptr);
+}
+
+void HalcyonC480Processor::installState (HostStateHandoff::State state)
+{
+    presetPathValue = state.presetPath;
+    parameterTree.replaceState (state.tree);
+}
+
+void HalcyonC480Processor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto state = readHostState (data, sizeInBytes);
+    if (! state.has_value())
         return;
 
-    const auto restored = juce::ValueTree::fromXml (*xml);
-    presetPathValue = restored.getProperty (presetPathProperty, juce::String()).toString();
+    // The tree and the preset path have listeners that the message thread serves (the editor
+    // among them); without a message thread there is no one else to race.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || juce::MessageManager::existsAndIsCurrentThread())
+    {
+        stateHandoff.drop();
+        installState (std::move (*state));
+        return;
+    }
 
-    auto installed = juce::ValueTree::fromXml (*xml);
-    installed.removeProperty (presetPathProperty, nullptr);
-    KXPresetFile::dropNonFiniteValues (installed);
-    parameterTree.replaceState (installed);
+    applyParameterValues (state->tree);
+    stateHandoff.hold (std::move (*state));
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "dsp/HalcyonC480Graph.h"
 #include "presets/KXPresetManager.h"
+#include "processor/HostStateHandoff.h"
 #include "processor/MessageThreadLock.h"
 #include "processor/ParamIDs.h"
 #include "update/KXUpdateManager.h"
@@ -16,8 +17,10 @@
     the read-only meter accessors the editor polls.
 
     A host may destroy an instance or restore its state on a thread of its own
-    while JUCE's plug-in message thread works on the same parameter tree; both
-    then happen under the message manager's lock (see MessageThreadLock.h). */
+    while JUCE's plug-in message thread works on the same parameter tree. A
+    destruction happens under the message manager's lock (see MessageThreadLock.h);
+    a restore never waits for the message thread: the parameters take their values
+    at once and the tree follows on the message thread (see HostStateHandoff.h). */
 class HalcyonC480Processor : private MessageThreadTeardown
     , public juce::AudioProcessor
     , public juce::AudioProcessorListener
@@ -60,7 +63,12 @@ public:
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     void getStateInformation (juce::MemoryBlock& block) override;
+    /** Any thread. A state that is no state of ours (another root, damaged, larger than
+        any file of ours, or a name or path longer than `longestName`) is ignored whole. */
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** The longest text a host state's attribute (the preset's name, its path) may hold. */
+    static constexpr int longestName = 1024;
 
     //==============================================================================
     juce::AudioProcessorValueTreeState& getParameterTree() { return parameterTree; }
@@ -98,6 +106,15 @@ public:
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
 
 private:
+    /** A host state's tree and preset path, when it is one of ours. */
+    std::optional<HostStateHandoff::State> readHostState (const void* data, int sizeInBytes) const;
+    /** Sets every parameter to its value in the tree (its default where the tree has none). */
+    void applyParameterValues (const juce::ValueTree& tree);
+    /** Writes the parameters' present values into the tree's children. */
+    void takeParameterValues (juce::ValueTree& tree) const;
+    /** Makes a state the tree and the preset path; message thread. */
+    void installState (HostStateHandoff::State state);
+
     /** Reads the play head and clears the engine when the transport has just started. */
     void trackTransport();
     void setParams();
@@ -120,6 +137,15 @@ private:
     std::array<std::atomic<float>*, std::size (ParamIDs::all)> rawParameters {};
     std::array<std::atomic<float>, std::size (ParamIDs::all)> lastFiniteValues {}; // normalised
     std::array<juce::RangedAudioParameter*, std::size (ParamIDs::all)> rangedParameters {};
+
+    // Last: it goes first, so that no held state is installed into a half-destroyed instance.
+    HostStateHandoff stateHandoff { [this] (HostStateHandoff::State state)
+                                    {
+                                        // The parameters were set when the state came, and the
+                                        // host may have moved them since.
+                                        takeParameterValues (state.tree);
+                                        installState (std::move (state));
+                                    } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyonC480Processor)
 };

@@ -132,6 +132,53 @@ TEST_F (PresetPanelTest, AChangedFactoryPresetCannotBeSavedOver)
     EXPECT_FALSE (itemsOf (label().buildMenu()).at (PresetLabel::saveID).enabled);
 }
 
+TEST_F (PresetPanelTest, AHostStateNamingAFileThatIsNoPresetOfOursSavesAsANewFile)
+{
+    const auto notes = makeScratchFolder ("notes").getChildFile ("notes.txt");
+    ASSERT_TRUE (notes.replaceWithData ("my notes\n", 9));
+    juce::MemoryBlock state;
+    processor->getParameterTree().state.setProperty ("presetName", "Lead Vocal", nullptr);
+    processor->getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    xml->setAttribute ("presetPath", notes.getFullPathName());
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_EQ (shown(), "*Lead Vocal");
+    EXPECT_FALSE (itemsOf (label().buildMenu()).at (PresetLabel::saveID).enabled);
+
+    int chooserFlags = 0;
+    KXPlatform::runFileChooser = [&chooserFlags] (juce::FileChooser&, int flags, std::function<void (const juce::File&)>)
+    { chooserFlags = flags; };
+    label().handleMenuResult (PresetLabel::saveID);
+    EXPECT_EQ (chooserFlags, PresetLabel::saveFlags) << "Save goes to Save As";
+    EXPECT_EQ (notes.loadFileAsString(), "my notes\n");
+}
+
+TEST_F (PresetPanelTest, ADataFolderThatCouldNotBeMadeIsToldOnceTheBarIsOnScreen)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    const auto blocker = makeScratchFolder ("blocked").getChildFile ("a file");
+    ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
+    KXPresetManager blocked (processor->getParameterTree(), processor->presetPathValue, blocker);
+    KXPresetPanel bar (blocked);
+    bar.setBounds (0, 0, 547, 54);
+    EXPECT_TRUE (messages.isEmpty()) << "nothing while it is only drawn";
+
+    juce::Component window;
+    window.setSize (600, 100);
+    window.addAndMakeVisible (bar);
+    window.addToDesktop (0);
+    window.removeFromDesktop();
+    window.addToDesktop (0);
+    pumpMessages (10);
+    ASSERT_EQ (messages.size(), 1) << messages.joinIntoString ("|");
+    EXPECT_EQ (messages[0], KXPresetManager::folderProblemTitle + ": " + blocked.getFolderProblem());
+    window.removeChildComponent (&bar);
+}
+
 TEST_F (PresetPanelTest, FavouritesModeStepsThroughTheFavouritesOnly)
 {
     saveUserPreset ("Alpha");
@@ -208,7 +255,9 @@ TEST_F (PresetPanelTest, TheChoosersListPresetsAndSavingAsAsksBeforeReplacingOne
     EXPECT_TRUE (existing.loadFileAsString().contains ("\"SLOPE\" value=\"9"));
     EXPECT_EQ (manager().getCurrentPreset(), existing);
     EXPECT_EQ (shown(), "Kept");
-    struct stat status {};
+    struct stat status
+    {
+    };
     ASSERT_EQ (stat (existing.getFullPathName().toRawUTF8(), &status), 0);
     EXPECT_EQ (status.st_mode & 0777, 0640u);
 

@@ -1,5 +1,9 @@
 #include "PresetTestSupport.h"
 
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace halcyon::test
 {
 class KXFavouritesTest : public PresetManagerFixture
@@ -95,6 +99,77 @@ TEST_F (KXFavouritesTest, LoadingSortsAndDropsVanishedEntries)
     appended.removeString (take2.getFullPathName());
     EXPECT_EQ (manager->getFavouritePresets(), appended);
     EXPECT_EQ (readBytes (favouritesFile()), favouritesText (appended));
+}
+
+TEST_F (KXFavouritesTest, TwoInstancesHeartingDifferentPresetsKeepBoth)
+{
+    const auto a = userPreset ("A"), b = userPreset ("B");
+    PresetTestProcessor otherProcessor;
+    KXPresetManager other (otherProcessor.parameterTree, otherProcessor.presetPathValue, dataFolder, {});
+    EXPECT_TRUE (other.getFavouritePresets().isEmpty()); // both have read the empty list
+
+    manager->loadPreset (a);
+    other.loadPreset (b);
+    manager->addFavourite();
+    other.addFavourite();
+    EXPECT_EQ (manager->getFavouritePresets(), juce::StringArray (a.getFullPathName(), b.getFullPathName()));
+
+    manager->loadPreset (b);
+    manager->removeFavourite();
+    EXPECT_EQ (other.getFavouritePresets(), juce::StringArray (a.getFullPathName()));
+}
+
+TEST_F (KXFavouritesTest, AWriteThatCannotFinishKeepsTheOldFileAndSaysSo)
+{
+    const auto a = userPreset ("A"), b = userPreset ("B");
+    manager->loadPreset (a);
+    manager->addFavourite();
+    const auto before = readBytes (favouritesFile());
+
+    // A full disk, for root too: no file may grow past one byte.
+    struct FileSizeLimit
+    {
+        FileSizeLimit()
+        {
+            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+            ::getrlimit (RLIMIT_FSIZE, &previous);
+            rlimit small = previous;
+            small.rlim_cur = 1;
+            ::setrlimit (RLIMIT_FSIZE, &small);
+        }
+        ~FileSizeLimit()
+        {
+            ::setrlimit (RLIMIT_FSIZE, &previous);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+        rlimit previous {};
+        void (*previousHandler) (int) = nullptr;
+    };
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = { { "adding", [&]
+                                 { manager->loadPreset (b); manager->addFavourite(); } },
+                               { "removing", [&]
+                                 { manager->loadPreset (a); manager->removeFavourite(); } } };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        reports.clear();
+        {
+            const FileSizeLimit full;
+            change.make();
+        }
+        EXPECT_EQ (readBytes (favouritesFile()), before);
+        ASSERT_EQ (reports.size(), 1u);
+        EXPECT_EQ (reports[0].title, "Unable to save favourites");
+        EXPECT_TRUE (reports[0].message.contains (favouritesFile().getFullPathName())) << reports[0].message;
+        EXPECT_EQ (manager->isFavouritePreset(), manager->getCurrentPreset() == a) << "the heart shows what the file keeps";
+    }
+    EXPECT_TRUE (dataFolder.findChildFiles (juce::File::findFiles, false, ".*").isEmpty()) << "no temporary file left";
 }
 
 TEST_F (KXFavouritesTest, NotAnArrayEmptiesTheList)

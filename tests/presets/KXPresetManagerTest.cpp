@@ -1,10 +1,11 @@
+#include "CapturedStderr.h"
 #include "PresetTestSupport.h"
-#include "presets/KXPresetFile.h"
 #include "common/TextChecks.h"
+#include "presets/KXPresetFile.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace halcyon::test
 {
@@ -143,6 +144,92 @@ TEST_F (KXPresetManagerTest, SavePresetWritesOnlyTheCurrentUserFile)
     EXPECT_EQ (manager->getCurrentPresetName(), "Mine");
     EXPECT_TRUE (manager->isPresetSaved());
     EXPECT_TRUE (reports.empty());
+}
+
+TEST_F (KXPresetManagerTest, SaveWritesOverOnlyAPresetOfOursInTheUserTree)
+{
+    // A host state may name any path; only the last of these is one of our presets.
+    const auto outside = dataFolder.getChildFile ("Outside.preset");
+    outside.replaceWithText (simplePreset ("Outside"));
+    const auto notes = dataFolder.getChildFile ("notes.txt");
+    notes.replaceWithData ("my notes\n", 9);
+    const auto textInTree = writeUserFile ("Text.preset", "not a preset\n");
+    const auto otherRoot = writeUserFile ("Other root.preset", "<PROPERTIES presetName=\"x\"/>");
+    const auto fifo = userFolder().getChildFile ("Fifo.preset");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0666), 0);
+    const auto linkOut = userFolder().getChildFile ("Link out.preset");
+    ASSERT_TRUE (notes.createSymbolicLink (linkOut, true));
+    const auto mine = writeUserFile ("Sub/Mine.preset", simplePreset ("Mine"));
+
+    struct Case
+    {
+        juce::String path;
+        bool savable;
+    };
+    const Case cases[] = { { "", false },
+                           { factoryPath ("Default"), false },
+                           { outside.getFullPathName(), false },
+                           { notes.getFullPathName(), false },
+                           { "/dev/null", false },
+                           { textInTree.getFullPathName(), false },
+                           { otherRoot.getFullPathName(), false },
+                           { fifo.getFullPathName(), false },
+                           { linkOut.getFullPathName(), false },
+                           { userFolder().getFullPathName() + "/../../notes.txt", false },
+                           { userFolder().getFullPathName(), false },
+                           { mine.getFullPathName(), true } };
+
+    setParameter (ParamIDs::input, -7.0f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        processor.presetPathValue = c.path;
+        EXPECT_EQ (manager->canSavePreset(), c.savable);
+        manager->savePreset();
+    }
+
+    EXPECT_EQ (readBytes (outside), simplePreset ("Outside"));
+    EXPECT_EQ (readBytes (notes), "my notes\n");
+    EXPECT_EQ (readBytes (textInTree), "not a preset\n");
+    EXPECT_EQ (readBytes (otherRoot), "<PROPERTIES presetName=\"x\"/>");
+    struct stat status = {};
+    EXPECT_TRUE (::stat ("/dev/null", &status) == 0 && S_ISCHR (status.st_mode));
+    EXPECT_TRUE (linkOut.isSymbolicLink());
+    EXPECT_TRUE (readBytes (mine).contains ("<PARAM id=\"INPUT\" value=\"-7.0\"/>"));
+    EXPECT_TRUE (reports.empty());
+    ::unlink (fifo.getFullPathName().toRawUTF8());
+}
+
+TEST_F (KXPresetManagerTest, StaleTemporaryFilesOfOurWritesGoAtStartUp)
+{
+    // A data folder no manager of this process has seen yet.
+    const auto data = makeScratchFolder ("stale");
+    const auto user = data.getChildFile ("Presets").getChildFile ("User");
+    const auto sub = user.getChildFile ("Sub");
+    ASSERT_TRUE (sub.createDirectory());
+    const auto anHourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (61);
+    const auto make = [&] (const juce::File& file, bool old)
+    {
+        file.replaceWithText ("left by a killed write");
+        if (old)
+            file.setLastModificationTime (anHourAgo);
+        return file;
+    };
+
+    const juce::File stale[] = { make (data.getChildFile (".FavouritePresets.kx.0123456789abcdef.tmp"), true),
+                                 make (user.getChildFile (".Mine.preset.fedcba9876543210.tmp"), true),
+                                 make (sub.getChildFile (".Deep.preset.00000000ffffffff.tmp"), true) };
+    const juce::File kept[] = { make (data.getChildFile (".KX Halcyon 480 Levelkeeper.settings.0123456789abcdef.tmp"), false), // being written now
+                                make (user.getChildFile (".notes.tmp"), true),
+                                make (user.getChildFile (".Mine.preset.0123456789abcdef.partial"), true),
+                                make (sub.getChildFile ("Mine.preset.0123456789abcdef.tmp"), true) };
+
+    const KXPresetManager first (processor.parameterTree, processor.presetPathValue, data, {});
+
+    for (const auto& file : stale)
+        EXPECT_FALSE (file.exists()) << file.getFullPathName();
+    for (const auto& file : kept)
+        EXPECT_TRUE (file.existsAsFile()) << file.getFullPathName();
 }
 
 TEST_F (KXPresetManagerTest, FailedSaveIsReportedAndStillBecomesCurrent)
@@ -357,19 +444,31 @@ TEST_F (KXPresetManagerTest, NamesThatAreNotUtf8AreLeftOutAndTheRestLists)
     ::rmdir ((root + "/bad\xc0\xaf").c_str());
 }
 
-TEST_F (KXPresetManagerTest, UncreatableUserFolderIsReported)
+TEST_F (KXPresetManagerTest, UncreatableUserFolderIsKeptForTheEditorAndWrittenOnceToStandardError)
 {
     const auto blocker = dataFolder.getChildFile ("blocker");
     blocker.replaceWithText ("a file where a folder should be");
     std::vector<Report> folderReports;
+    const auto reporter = [&] (const juce::String& title, const juce::String& message)
+    { folderReports.push_back ({ title, message }); };
 
-    KXPresetManager blocked (processor.parameterTree, processor.presetPathValue, blocker, [&] (const juce::String& title, const juce::String& message)
-                             { folderReports.push_back ({ title, message }); });
+    CapturedStderr stderrLines;
+    KXPresetManager blocked (processor.parameterTree, processor.presetPathValue, blocker, reporter);
+    KXPresetManager again (processor.parameterTree, processor.presetPathValue, blocker, reporter);
 
+    // Nothing reported from a constructor: a reporter may open a box.
     const auto folder = blocker.getChildFile ("Presets").getChildFile ("User");
-    ASSERT_EQ (folderReports.size(), 1u);
-    EXPECT_EQ (folderReports[0], (Report { "Unable to create preset directory", "Unable to create preset directory in the following location: \"" + folder.getFullPathName() + "\" - please make sure the specified location is valid." }));
+    const auto expected = "Unable to create preset directory in the following location: \"" + folder.getFullPathName() + "\" - please make sure the specified location is valid.";
+    EXPECT_TRUE (folderReports.empty());
+    EXPECT_EQ (KXPresetManager::folderProblemTitle, "Unable to create preset directory");
+    EXPECT_EQ (blocked.getFolderProblem(), expected);
+    EXPECT_EQ (again.getFolderProblem(), expected);
+    EXPECT_EQ (manager->getFolderProblem(), "");
+    EXPECT_LE (stderrLines.lines().size(), 1) << "one line per process, at most (an earlier test may have written it)";
     EXPECT_EQ (blocked.getPresetPopup().getNumItems(), 0);
+
+    blocked.loadFactoryPreset (3);
+    EXPECT_EQ (currentPath(), factoryPath ("Clean Pickin")) << "the factory presets still load";
 }
 
 TEST_F (KXPresetManagerTest, NameAndPathFollowTheSharedValuesAndTheLiveTree)

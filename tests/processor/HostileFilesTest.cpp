@@ -5,13 +5,17 @@
 // unfinished reference. None may hang, crash or swell an instance; each is simply not a
 // preset (or not a settings file), and the instance goes on working.
 
+#include "CapturedStderr.h"
 #include "TestSupport.h"
+#include "common/KXPlatform.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace halcyon::test;
 
@@ -28,20 +32,26 @@ enum class Hostile
     unfinishedReference
 };
 
-const Hostile allKinds[] = { Hostile::linkToDevZero, Hostile::fifo, Hostile::folder, Hostile::overTheCap,
-                             Hostile::manyAttributes, Hostile::deepNesting, Hostile::unfinishedReference };
+const Hostile allKinds[] = { Hostile::linkToDevZero, Hostile::fifo, Hostile::folder, Hostile::overTheCap, Hostile::manyAttributes, Hostile::deepNesting, Hostile::unfinishedReference };
 
 const char* nameOf (Hostile kind)
 {
     switch (kind)
     {
-        case Hostile::linkToDevZero: return "a link to /dev/zero";
-        case Hostile::fifo: return "a FIFO";
-        case Hostile::folder: return "a folder";
-        case Hostile::overTheCap: return "a 2 MiB file";
-        case Hostile::manyAttributes: return "100,000 attributes";
-        case Hostile::deepNesting: return "deep nesting";
-        case Hostile::unfinishedReference: return "an unfinished reference";
+        case Hostile::linkToDevZero:
+            return "a link to /dev/zero";
+        case Hostile::fifo:
+            return "a FIFO";
+        case Hostile::folder:
+            return "a folder";
+        case Hostile::overTheCap:
+            return "a 2 MiB file";
+        case Hostile::manyAttributes:
+            return "100,000 attributes";
+        case Hostile::deepNesting:
+            return "deep nesting";
+        case Hostile::unfinishedReference:
+            return "an unfinished reference";
     }
     return "";
 }
@@ -136,7 +146,10 @@ protected:
     std::unique_ptr<HalcyonC480Processor> makeInstance (const char* what)
     {
         std::unique_ptr<HalcyonC480Processor> made;
-        EXPECT_LT (secondsFor ([&made] { made = std::make_unique<HalcyonC480Processor>(); }), timeBound) << what;
+        EXPECT_LT (secondsFor ([&made]
+                               { made = std::make_unique<HalcyonC480Processor>(); }),
+                   timeBound)
+            << what;
         made->getPresetManager().setFailureReporter ([this] (const juce::String& title, const juce::String&)
                                                      { reports.add (title); });
         return made;
@@ -168,7 +181,10 @@ TEST_F (HostileFilesTest, ThePresetFolderListsItsPresetsAndNothingElse)
     {
         reports.clear();
         const auto file = userFolder().getChildFile (juce::String (nameOf (kind)).replaceCharacters (" /,", "___") + ".preset");
-        EXPECT_LT (secondsFor ([&] { presets.loadPreset (file); }), timeBound) << nameOf (kind);
+        EXPECT_LT (secondsFor ([&]
+                               { presets.loadPreset (file); }),
+                   timeBound)
+            << nameOf (kind);
         EXPECT_EQ (reports, juce::StringArray ("Unable to load preset")) << nameOf (kind);
     }
     presets.loadPreset (good);
@@ -221,7 +237,10 @@ TEST_F (HostileFilesTest, AHostileSettingsFileIsSetAsideAndAFreshOneStarts)
         make (kind, settingsFile);
         auto processor = makeInstance (nameOf (kind));
         juce::PropertiesFile* settings = nullptr;
-        EXPECT_LT (secondsFor ([&] { settings = processor->getProperties()->getCommonSettings (true); }), timeBound) << nameOf (kind);
+        EXPECT_LT (secondsFor ([&]
+                               { settings = processor->getProperties()->getCommonSettings (true); }),
+                   timeBound)
+            << nameOf (kind);
         ASSERT_NE (settings, nullptr);
         settings->setValue ("sizeRatio", 0.5);
         EXPECT_TRUE (settings->saveIfNeeded()) << nameOf (kind);
@@ -234,6 +253,59 @@ TEST_F (HostileFilesTest, AHostileSettingsFileIsSetAsideAndAFreshOneStarts)
         settingsFile.deleteFile();
         juce::File (settingsFile.getFullPathName() + ".unreadable").deleteRecursively();
     }
+}
+
+TEST (HostileDataFolder, AnInstanceWhoseDataFolderCannotBeMadeRunsOnWithTheFactoryPresets)
+{
+    const auto scratch = makeScratchFolder ("unwritable");
+    const auto aFile = scratch.getChildFile ("a file");
+    ASSERT_TRUE (aFile.replaceWithText ("not a folder"));
+    const auto readOnly = scratch.getChildFile ("read-only");
+    ASSERT_TRUE (readOnly.createDirectory());
+    ASSERT_EQ (::chmod (readOnly.getFullPathName().toRawUTF8(), 0555), 0);
+
+    struct Case
+    {
+        const char* what;
+        juce::File configHome;
+    };
+    std::vector<Case> cases { { "below a regular file", aFile.getChildFile ("config") },
+                              { "inside /proc", juce::File ("/proc/self/no-such-folder") } };
+    if (::geteuid() != 0) // root writes into a read-only folder all the same
+        cases.push_back ({ "below a read-only folder", readOnly.getChildFile ("config") });
+
+    const auto previous = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    int boxes = 0;
+    KXPlatform::showMessageBox = [&boxes] (const juce::String&, const juce::String&)
+    { ++boxes; };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ::setenv ("XDG_CONFIG_HOME", c.configHome.getFullPathName().toRawUTF8(), 1);
+        CapturedStderr stderrLines;
+        {
+            HalcyonC480Processor processor;
+            auto& presets = processor.getPresetManager();
+            EXPECT_TRUE (presets.getFolderProblem().contains (HalcyonC480Processor::location().getFullPathName())) << presets.getFolderProblem();
+
+            presets.loadFactoryPreset (3);
+            EXPECT_EQ (presets.getCurrentPresetName(), "Clean Pickin");
+            presets.loadNextPreset();
+            EXPECT_TRUE (presets.isFactory());
+            presets.addFavourite(); // cannot be stored: reported, not a box
+            EXPECT_FALSE (presets.isFavouritePreset());
+            processesAudio (processor);
+        }
+        pumpMessages (50);
+        EXPECT_EQ (boxes, 0) << "nothing modal without an editor";
+        for (const auto& line : stderrLines.lines())
+            EXPECT_TRUE (line.startsWith ("KX Halcyon 480 Levelkeeper: Unable to ")) << line;
+    }
+
+    ::setenv ("XDG_CONFIG_HOME", previous.toRawUTF8(), 1);
+    KXPlatform::restoreDefaults();
+    ::chmod (readOnly.getFullPathName().toRawUTF8(), 0755);
 }
 
 TEST_F (HostileFilesTest, AHostStateNamingAHostilePresetPathOrHoldingHostileXmlChangesNothing)
@@ -257,7 +329,8 @@ TEST_F (HostileFilesTest, AHostStateNamingAHostilePresetPathOrHoldingHostileXmlC
         const auto path = data().getChildFile ("state target");
         make (kind, path);
         const auto state = stateWith (path.getFullPathName());
-        EXPECT_LT (secondsFor ([&] {
+        EXPECT_LT (secondsFor ([&]
+                               {
                        processor->setStateInformation (state.getData(), (int) state.getSize());
                        presets.isPresetSaved(); }),
                    timeBound)
@@ -281,7 +354,10 @@ TEST_F (HostileFilesTest, AHostStateNamingAHostilePresetPathOrHoldingHostileXmlC
         const auto length = (juce::uint32) text.size();
         state.append (&length, 4);
         state.append (text.data(), text.size());
-        EXPECT_LT (secondsFor ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); }), timeBound) << nameOf (kind);
+        EXPECT_LT (secondsFor ([&]
+                               { processor->setStateInformation (state.getData(), (int) state.getSize()); }),
+                   timeBound)
+            << nameOf (kind);
     }
     EXPECT_EQ (processor->getParameterTree().getRawParameterValue ("SLOPE")->load(), before);
     processesAudio (*processor);

@@ -62,7 +62,9 @@ juce::String stateText (HalcyonC480Processor& processor)
 
 TEST (NonFiniteValues, FromAPresetFileTheParameterTakesItsDefault)
 {
-    const auto folder = makeScratchFolder ("nonfinite");
+    // Inside the user preset tree, where a preset is saved over.
+    const auto folder = HalcyonC480Processor::location().getChildFile ("Presets").getChildFile ("User").getChildFile ("nonfinite");
+    ASSERT_TRUE (folder.createDirectory());
     for (const auto& c : textCases)
     {
         HalcyonC480Processor processor;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 namespace
 {
 /** Values in each parameter's own units, none of them a default. */
@@ -135,6 +138,114 @@ TEST (ProcessorState, ForeignOrDamagedBlocksChangeNothing)
         EXPECT_NEAR (valueOf (target, ParamIDs::input), -12.3f, 1.0e-4);
         EXPECT_EQ (target.presetPathValue.toString(), "/kept.preset");
     }
+}
+
+/** A state as JUCE's binary form holds it, from its XML text. */
+juce::MemoryBlock stateFromText (const std::string& text)
+{
+    juce::MemoryBlock block;
+    block.append ("VC2!", 4);
+    const auto length = (juce::uint32) text.size() + 1;
+    block.append (&length, 4);
+    block.append (text.c_str(), text.size() + 1);
+    return block;
+}
+
+std::string stateText (const std::string& presetName, const std::string& presetPath = "/p.preset", const std::string& body = {})
+{
+    return "<Parameters presetName=\"" + presetName + "\" presetPath=\"" + presetPath + "\">" + body
+           + "<PARAM id=\"INPUT\" value=\"-3.0\"/></Parameters>";
+}
+
+TEST (ProcessorState, StatesLargerThanAnyFileOrWithOverlongNamesAreIgnoredQuickly)
+{
+    std::string references;
+    for (int i = 0; i < 2'000'000; ++i)
+        references += "&amp;";
+
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = { { "10 MB of entity references", stateText ("x", "/p.preset", "<a b=\"" + references + "\"/>") },
+                           { "a 100 MB preset name", stateText (std::string (100'000'000, 'n')) },
+                           { "a preset name of 1025 characters", stateText (std::string (1025, 'n')) },
+                           { "a preset path of 1025 characters", stateText ("x", "/" + std::string (1024, 'p')) } };
+
+    HalcyonC480Processor processor;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setValue (processor, ParamIDs::input, -12.3f);
+        processor.presetPathValue = "/kept.preset";
+        const auto block = stateFromText (c.text);
+
+        const auto start = std::chrono::steady_clock::now();
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), 1.0);
+
+        EXPECT_NEAR (valueOf (processor, ParamIDs::input), -12.3f, 1.0e-4);
+        EXPECT_EQ (processor.presetPathValue.toString(), "/kept.preset");
+        EXPECT_EQ (processor.getParameterTree().state.getProperty ("presetName").toString(), "");
+    }
+
+    // The longest names allowed still restore.
+    const auto longest = stateFromText (stateText (std::string (1024, 'n'), "/" + std::string (1023, 'p')));
+    processor.setStateInformation (longest.getData(), (int) longest.getSize());
+    EXPECT_NEAR (valueOf (processor, ParamIDs::input), -3.0f, 1.0e-4);
+    EXPECT_EQ (processor.presetPathValue.toString().length(), 1024);
+}
+
+TEST (ProcessorState, AHostThreadRestoresWhileTheMessageThreadWaitsForItWithTheEditorOpen)
+{
+    if (! halcyon::test::hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    // As a VST3 host runs it: the host's GUI thread is the message thread.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    HalcyonC480Processor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (processor.wrapperType, juce::AudioProcessor::wrapperType_VST3);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    halcyon::test::pumpMessages (100);
+
+    HalcyonC480Processor source;
+    setValue (source, ParamIDs::slope, 7.25f);
+    source.getParameterTree().state.setProperty ("presetName", "Lead Vocal", nullptr);
+    source.presetPathValue = "/somewhere/Lead Vocal.preset";
+    const auto state = stateOf (source);
+
+    // The message thread waits for the host's thread, as a host holding its GUI lock does.
+    juce::MemoryBlock readBack;
+    auto restore = std::async (std::launch::async, [&]
+                               {
+                                   processor.setStateInformation (state.getData(), (int) state.getSize());
+                                   processor.getStateInformation (readBack); });
+    const auto returned = restore.wait_for (std::chrono::seconds (1)) == std::future_status::ready;
+    EXPECT_TRUE (returned) << "the restore waited for the message thread";
+    while (restore.wait_for (std::chrono::milliseconds (0)) != std::future_status::ready)
+        halcyon::test::pumpMessages (10);
+    restore.get();
+
+    // The parameters follow at once, and so does what the host reads back.
+    EXPECT_NEAR (valueOf (processor, ParamIDs::slope), 7.25f, 1.0e-4);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (readBack.getData(), (int) readBack.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("presetPath"), "/somewhere/Lead Vocal.preset");
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Lead Vocal");
+    EXPECT_EQ (xml->getChildByAttribute ("id", "SLOPE")->getStringAttribute ("value"), "7.25");
+
+    // The tree, the path and the editor once the message thread runs again.
+    halcyon::test::pumpMessages (100);
+    EXPECT_EQ (processor.presetPathValue.toString(), "/somewhere/Lead Vocal.preset");
+    EXPECT_EQ (processor.getParameterTree().state.getProperty ("presetName").toString(), "Lead Vocal");
+    EXPECT_EQ (processor.getPresetManager().getCurrentPresetName(), "Lead Vocal");
+    EXPECT_NEAR (valueOf (processor, ParamIDs::slope), 7.25f, 1.0e-4);
+    editor.reset();
 }
 
 TEST (ProcessorSettings, SettingsFileLivesInTheDataFolder)

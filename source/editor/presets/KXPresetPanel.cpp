@@ -177,7 +177,7 @@ juce::PopupMenu PresetLabel::buildMenu()
 
     menu.addSeparator();
     menu.addItem (loadFromID, "Load Preset From...");
-    const auto canSave = ! presetManager.isFactory() && modifiedMarker.isNotEmpty() && presetManager.getCurrentPreset().existsAsFile();
+    const auto canSave = modifiedMarker.isNotEmpty() && presetManager.canSavePreset();
     menu.addItem (saveID, "Save Preset", canSave);
     menu.addItem (saveAsID, "Save Preset As...");
     return menu;
@@ -215,6 +215,9 @@ void PresetLabel::handleMenuResult (int result)
     }
     else if (result == saveID)
     {
+        // Only one of our own presets is saved over; anything else is saved as a new file.
+        if (! presetManager.canSavePreset())
+            return getSaveFile();
         presetManager.savePreset();
         updatePresetLabel();
     }
@@ -248,8 +251,7 @@ void PresetLabel::mouseDown (const juce::MouseEvent&)
                                        return;
                                    label->resetScroll();
                                    if (result != 0)
-                                       label->handleMenuResult (result);
-                               });
+                                       label->handleMenuResult (result); });
 }
 
 void PresetLabel::resized()
@@ -276,6 +278,8 @@ KXPresetPanel::KXPresetPanel (KXPresetManager& manager)
             presetManager.addFavourite();
         else
             presetManager.removeFavourite();
+        // A change that could not be stored leaves the heart as it was.
+        favouriteButton.setToggleState (presetManager.isFavouritePreset(), juce::dontSendNotification);
     };
     presetLabel.onTextChange = [this]
     { favouriteButton.setToggleState (presetManager.isFavouritePreset(), juce::dontSendNotification); };
@@ -287,6 +291,18 @@ KXPresetPanel::KXPresetPanel (KXPresetManager& manager)
 }
 
 KXPresetPanel::~KXPresetPanel() = default;
+
+void KXPresetPanel::parentHierarchyChanged()
+{
+    // A data folder that could not be created is told once, when the panel is first on a
+    // screen (never while the window is only drawn off screen, as a tool does).
+    if (folderProblemShown || getPeer() == nullptr)
+        return;
+
+    folderProblemShown = true;
+    if (const auto& problem = presetManager.getFolderProblem(); problem.isNotEmpty())
+        KXPlatform::showMessageBox (KXPresetManager::folderProblemTitle, problem);
+}
 
 double KXPresetPanel::getWidthOverHeight() const
 {

@@ -107,6 +107,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     Artwork backgroundImage;
     ArrowUp arrowUp;
@@ -116,6 +117,7 @@ public:
 
 private:
     KXPresetManager& presetManager;
+    bool folderProblemShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KXPresetPanel)
 };
