@@ -487,7 +487,7 @@ halcyon::test::AudioThreadCalls automateEveryParameter (juce::AudioPluginInstanc
     return calls;
 }
 
-TEST_P (HostedPluginTest, AutomationWithTheEditorOpenNeitherAllocatesNorWritesNorLocksOnTheAudioThread)
+TEST_P (HostedPluginTest, AutomationWithTheEditorOpenAddsNoHeapLockOrWriteCallOnTheAudioThread)
 {
     if (! halcyon::test::hasDisplay())
         GTEST_SKIP() << "no display";
