@@ -6,7 +6,6 @@
 
 namespace
 {
-constexpr int modeParameterIndex = 9;
 constexpr int resizeSettleMs = 80;
 constexpr float menuScale = 1.2f;
 
@@ -30,7 +29,6 @@ HalcyonComponent::HalcyonComponent (HalcyonC480Processor& p)
     , footer (p)
     , header (makeHeader (p))
     , editorArea (p, *this)
-    , modeParameter (*p.getParameters()[modeParameterIndex])
 {
     addAndMakeVisible (editorArea);
     addAndMakeVisible (footer);
@@ -74,7 +72,8 @@ HalcyonComponent::HalcyonComponent (HalcyonC480Processor& p)
     if (updateNoticeArmed (*processor.getProperties()))
         updateDialog->setVisible (true);
 
-    modeParameter.addListener (this);
+    editorArea.onSkinChange = [this]
+    { skinChanged(); };
     PictureCache::getInstance().addChangeListener (this);
     setSize (1, 1);
 }
@@ -86,11 +85,9 @@ KXPresetPanel& HalcyonComponent::getPresetPanel() noexcept
 
 HalcyonComponent::~HalcyonComponent()
 {
-    // Once removed, no notification can be running or start: both hold the parameter's lock.
-    modeParameter.removeListener (this);
+    editorArea.onSkinChange = nullptr;
     updateStatus.removeListener (this);
     PictureCache::getInstance().removeChangeListener (this);
-    cancelPendingUpdate();
 }
 
 void HalcyonComponent::paint (juce::Graphics& g)
@@ -134,7 +131,7 @@ void HalcyonComponent::prepareAll (PictureCache::When whenShown)
     cache.prepare (editorArea.pictures (! vintage, true), deviceScale, PictureCache::When::inBackground);
 }
 
-void HalcyonComponent::handleAsyncUpdate()
+void HalcyonComponent::skinChanged()
 {
     // A skin switch shows the other skin's pictures: what it shows first is ready (or is
     // finished now, so the next paint is complete), and the rest of its frames follow.
@@ -188,4 +185,3 @@ void HalcyonComponent::valueChanged (juce::Value& value)
     settings->setValue (KXUpdateManager::settingsKey, false);
     settings->setNeedsToBeSaved (true);
 }
-

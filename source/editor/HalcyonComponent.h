@@ -3,29 +3,22 @@
 #include "chrome/KXHeader.h"
 #include "chrome/KXMenu.h"
 #include "chrome/KXModal.h"
+#include "chrome/KXUpdateModal.h"
+#include "common/artwork/PictureCache.h"
 #include "editor/HalcyonEditor.h"
 #include "editor/presets/KXPresetPanel.h"
-#include "common/artwork/PictureCache.h"
-#include "chrome/KXUpdateModal.h"
 
 class HalcyonC480Processor;
 
 /** Everything the window shows, in design pixels of 3000 × 740: the header,
     the front panel and the footer, the logo's menu and the two dialogs. It
     relays the controls' help texts to the footer, shows the update dialog
-    once when a new version was announced, and repaints on MODE changes from
-    any thread.
-
-    It listens to the MODE parameter alone, never to the processor's own
-    listener list: a host's automation walks that list on the audio thread
-    under a lock that adding or removing a listener does not take, so an
-    editor opened or closed during playback would race it. A parameter's own
-    list is guarded by the lock its notifications hold. */
+    once when a new version was announced, and repaints whenever the front
+    panel has laid out a MODE change (the front panel learns of it without a
+    message from the thread that made it). */
 class HalcyonComponent : public juce::Component
     , public juce::ActionListener
     , public juce::Value::Listener
-    , private juce::AudioProcessorParameter::Listener
-    , private juce::AsyncUpdater
     , private juce::ChangeListener
     , private juce::Timer
 {
@@ -62,10 +55,8 @@ public:
     KXUpdateModal& getUpdateDialog() noexcept { return *updateDialog; }
 
 private:
-    /** MODE changed, on any thread (the audio thread included): the repaint is posted. */
-    void parameterValueChanged (int, float) override { triggerAsyncUpdate(); }
-    void parameterGestureChanged (int, bool) override {}
-    void handleAsyncUpdate() override;
+    /** The front panel took the other skin: its pictures are prepared and all is repainted. */
+    void skinChanged();
     void changeListenerCallback (juce::ChangeBroadcaster*) override { repaint(); }
     void timerCallback() override;
 
@@ -80,7 +71,6 @@ private:
     std::unique_ptr<KXAboutModal> aboutDialog;
     std::unique_ptr<KXUpdateModal> updateDialog;
     juce::Value updateStatus;
-    juce::AudioProcessorParameter& modeParameter;
     double deviceScale = 0.0;
     PictureCache::Lease lease;
 

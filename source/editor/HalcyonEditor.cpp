@@ -46,7 +46,9 @@ HalcyonEditor::HalcyonEditor (HalcyonC480Processor& p, juce::ActionListener& hel
     , slope (p.getParameterTree(), helpListener)
     , outTrim (p.getParameterTree(), helpListener)
     , processor (p)
-    , modeParameter (*p.getParameters().getLast())
+    , vintageShown (p.getGuiState())
+    , modePoller (*p.getParameters().getLast(), [this] (float)
+                  { triggerAsyncUpdate(); })
 {
     for (auto* child : children())
         addAndMakeVisible (child);
@@ -67,7 +69,6 @@ HalcyonEditor::HalcyonEditor (HalcyonC480Processor& p, juce::ActionListener& hel
         }
     };
 
-    modeParameter.addListener (this);
     startTimer (meterIntervalMs);
     setSize (width, height);
     resized();
@@ -75,7 +76,6 @@ HalcyonEditor::HalcyonEditor (HalcyonC480Processor& p, juce::ActionListener& hel
 
 HalcyonEditor::~HalcyonEditor()
 {
-    modeParameter.removeListener (this);
     cancelPendingUpdate();
     stopTimer();
 }
@@ -84,6 +84,8 @@ void HalcyonEditor::handleAsyncUpdate()
 {
     resized();
     repaint();
+    if (onSkinChange != nullptr)
+        onSkinChange();
 }
 
 std::array<FilmStripController*, 9> HalcyonEditor::controls()
@@ -104,7 +106,7 @@ std::array<juce::Component*, 12> HalcyonEditor::children()
 void HalcyonEditor::paint (juce::Graphics& g)
 {
     // The background is drawn at its own size, 3000 × 600, from the top-left.
-    EditorArtwork::drawFrame (g, *this, processor.getGuiState() ? vintageBackground : modernBackground, 0);
+    EditorArtwork::drawFrame (g, *this, vintageShown ? vintageBackground : modernBackground, 0);
 }
 
 std::vector<PlacedArtwork> HalcyonEditor::pictures (bool vintage, bool shownFrames)
@@ -133,7 +135,7 @@ std::vector<PlacedArtwork> HalcyonEditor::pictures (bool vintage, bool shownFram
 
 void HalcyonEditor::resized()
 {
-    const auto vintage = processor.getGuiState();
+    const auto vintage = vintageShown = processor.getGuiState();
 
     for (auto* control : controls())
         control->setImageState (vintage);
@@ -151,13 +153,16 @@ void HalcyonEditor::feedMeters()
     overloadLamp.setLevel (processor.getODValue());
     vuMeter.setLevel (processor.getMeterValue());
 
-    const auto vintage = processor.getGuiState();
     for (auto* display : displays())
-        display->setState (vintage);
+        display->setState (vintageShown);
 }
 
 void HalcyonEditor::timerCallback()
 {
+    for (auto* control : controls())
+        control->pollParameter();
+    modePoller.poll();
+
     feedMeters();
 
     for (auto* display : displays())

@@ -9,12 +9,14 @@ class HalcyonC480Processor;
     the background of the active skin, places the nine controls and the three
     meters at the skin's design coordinates and feeds the meters every 60 ms.
 
-    The skin is never stored: it is read from MODE at every layout, and the panel
-    lays itself out again whenever MODE changes (from the host, a preset or the
-    switch, on any thread), before it next paints. */
+    The skin is read from MODE at every layout, and everything the panel draws
+    follows the skin of the last layout. A MODE change made on the message thread
+    (the switch, a preset) lays the panel out again as soon as the message loop
+    runs; one made on another thread (host automation on the audio thread) is
+    found by the timer, as are the controls' values: nothing the panel does posts
+    a message, allocates or locks on the thread that changed a parameter. */
 class HalcyonEditor : public juce::Component
     , private juce::Timer
-    , private juce::AudioProcessorParameter::Listener
     , private juce::AsyncUpdater
 {
 public:
@@ -28,8 +30,12 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** Reads the meters and repaints them, as the timer does. */
+    /** Shows the values the parameters took elsewhere, then reads the meters and repaints
+        them, as the timer does. */
     void timerCallback() override;
+
+    /** Called on the message thread after a MODE change has been laid out and repainted. */
+    std::function<void()> onSkinChange;
 
     /** Every picture the front panel draws in a skin (true: vintage), where it draws it;
         with `shownFrames`, each asks first for the frame it shows now. */
@@ -54,15 +60,14 @@ public:
 private:
     /** Reads the meter getters and MODE into the three displays. */
     void feedMeters();
-    void parameterValueChanged (int, float) override { triggerAsyncUpdate(); }
-    void parameterGestureChanged (int, bool) override {}
     void handleAsyncUpdate() override;
     std::array<FilmStripController*, 9> controls();
     std::array<MeterDisplay*, 3> displays();
     std::array<juce::Component*, 12> children();
 
     HalcyonC480Processor& processor;
-    juce::AudioProcessorParameter& modeParameter;
+    bool vintageShown = false; // the skin of the last layout
+    ParameterPoller modePoller;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyonEditor)
 };

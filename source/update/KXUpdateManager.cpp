@@ -4,6 +4,7 @@
 #include "update/HttpGet.h"
 
 #include <cstdio>
+#include <system_error>
 
 namespace
 {
@@ -12,12 +13,8 @@ void logLine (const juce::String& line)
     std::fprintf (stderr, "checkForUpdates: %s\n", line.toRawUTF8());
 }
 
-bool isPlainVersion (const juce::var& value)
+bool isPlainVersion (const juce::String& text)
 {
-    if (! value.isString())
-        return false;
-
-    const auto text = value.toString();
     if (text.isEmpty() || text.length() > KXUpdateManager::maxVersionLength)
         return false;
 
@@ -26,10 +23,26 @@ bool isPlainVersion (const juce::var& value)
             return false;
     return true;
 }
+
+bool isNumber (const juce::String& part)
+{
+    return part.isNotEmpty() && part.containsOnly ("0123456789");
+}
+
+/** Two numbers of any length, compared as numbers. */
+int compareNumbers (juce::String a, juce::String b)
+{
+    a = a.trimCharactersAtStart ("0");
+    b = b.trimCharactersAtStart ("0");
+    if (a.length() != b.length())
+        return a.length() < b.length() ? -1 : 1;
+    return a.compare (b);
+}
 } // namespace
 
-KXUpdateManager::KXUpdateManager (juce::ApplicationProperties& p)
+KXUpdateManager::KXUpdateManager (juce::ApplicationProperties& p, halcyon::ThreadStarter starter)
     : properties (p)
+    , startWorker (std::move (starter))
 {
 }
 
@@ -56,11 +69,21 @@ bool KXUpdateManager::checkForUpdates (const juce::URL& url)
     latestVersion = {};
     fetchedVersion = {};
     status = toVar (UpdateStatus::noAnswer);
+    workerThread.reset();
     workerFinished = false;
-    workerThread = std::make_unique<std::thread> ([this, url]
-                                                  {
-                                                      run (url);
-                                                      workerFinished = true; });
+    try
+    {
+        workerThread = std::make_unique<std::thread> (startWorker ([this, url]
+                                                                   {
+                                                                       run (url);
+                                                                       workerFinished = true; }));
+    }
+    catch (const std::system_error& e)
+    {
+        // At the process's thread limit the plug-in goes on without the check.
+        logLine (juce::String ("Unable to start the update thread (") + e.what() + ")");
+        return false;
+    }
     return true;
 }
 
@@ -93,12 +116,30 @@ juce::String KXUpdateManager::parseVersionDocument (const juce::String& text, ju
     }
 
     const auto value = document.getProperty (juce::Identifier (key), juce::var());
-    if (! isPlainVersion (value))
+    const auto version = value.isString() ? value.toString().trim() : juce::String();
+    if (! isPlainVersion (version))
     {
         error = "property \"" + key + "\" not found";
         return {};
     }
-    return value.toString();
+    return version;
+}
+
+int KXUpdateManager::compareVersions (const juce::String& a, const juce::String& b)
+{
+    juce::StringArray partsA, partsB;
+    partsA.addTokens (a.trim(), ".", {});
+    partsB.addTokens (b.trim(), ".", {});
+
+    for (int i = 0; i < juce::jmax (partsA.size(), partsB.size()); ++i)
+    {
+        const auto partA = i < partsA.size() ? partsA[i] : juce::String ("0");
+        const auto partB = i < partsB.size() ? partsB[i] : juce::String ("0");
+        const auto order = isNumber (partA) && isNumber (partB) ? compareNumbers (partA, partB) : partA.compare (partB);
+        if (order != 0)
+            return order < 0 ? -1 : 1;
+    }
+    return 0;
 }
 
 void KXUpdateManager::run (juce::URL url)
@@ -141,8 +182,13 @@ void KXUpdateManager::handleAsyncUpdate()
 
 void KXUpdateManager::onReceivedUpdateInfo (juce::String version)
 {
+    version = version.trim();
+    if (version.isEmpty())
+        return;
+
     latestVersion = version;
-    if (version != HALCYON_VERSION_STRING)
+    // Any other version is announced, an older one too (a release may be withdrawn).
+    if (compareVersions (version, HALCYON_VERSION_STRING) != 0)
     {
         status = toVar (UpdateStatus::newerVersion);
         setUnseen();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ThreadStarter.h"
 #include "update/UpdateStatus.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -20,10 +21,12 @@
 class KXUpdateManager : public juce::AsyncUpdater
 {
 public:
-    explicit KXUpdateManager (juce::ApplicationProperties& properties);
+    /** `startWorker` starts the thread of a check (a test passes one that fails). */
+    explicit KXUpdateManager (juce::ApplicationProperties& properties, halcyon::ThreadStarter startWorker = halcyon::startThread);
     ~KXUpdateManager() override;
 
-    /** Starts a check; false (and a line on stderr) while an earlier one is still held. */
+    /** Starts a check; false (and a line on stderr) while an earlier one is still held, or
+        when no thread can be started for it (the status then stays at 0). */
     bool checkForUpdates (const juce::URL& url);
 
     /** True while the worker of a check is still running. */
@@ -34,9 +37,16 @@ public:
     void setUnseen();
     void setSeen();
 
-    /** The version a version document names for this system, or empty with
-        the reason in `error`. Only a short plain string counts as a version. */
+    /** The version a version document names for this system, without the spaces around
+        it, or empty with the reason in `error`. Only a short plain string counts as a
+        version; one of spaces alone is none. */
     static juce::String parseVersionDocument (const juce::String& text, juce::String& error);
+
+    /** Orders two versions: negative, 0 or positive as `a` is older than, the same as or
+        newer than `b`. Parts between dots made of digits alone compare as numbers
+        (1.0.10 is newer than 1.0.9, 1.00.2 is 1.0.2), missing parts as 0 (1.0 is 1.0.0);
+        any other part compares as text. */
+    static int compareVersions (const juce::String& a, const juce::String& b);
 
     /** The document's key for the running system: "mac", "win" or "linux". */
     static juce::String systemKey();
@@ -52,6 +62,7 @@ private:
 
     std::unique_ptr<std::thread> workerThread;
     juce::ApplicationProperties& properties;
+    halcyon::ThreadStarter startWorker;
     juce::String fetchedVersion; // written by the worker before it triggers the update
     std::atomic<bool> cancelled { false };
     std::atomic<bool> workerFinished { false };

@@ -144,12 +144,12 @@ TEST_F (FrontPanelTest, AModeChangeSwapsBackgroundArtworkAndBoundsBeforeTheNextP
     EXPECT_EQ (panel.input.getBounds(), juce::Rectangle<int> (246, 147, 270, 278));
     EXPECT_FALSE (panel.input.getImageState());
 
-    // A change from the host, on another thread: the panel takes the new skin's layout
-    // once the change reaches the message thread, with no paint and no mouse event.
+    // A change from the host, on another thread: the panel's timer finds it and the panel
+    // takes the new skin's layout, with no paint and no mouse event.
     std::thread ([this]
                  { processor.getParameterTree().getParameter (ParamIDs::mode)->setValueNotifyingHost (1.0f); })
         .join();
-    pumpMessages (20);
+    pumpMessages (HalcyonEditor::meterIntervalMs + 40);
 
     EXPECT_EQ (panel.input.getBounds(), juce::Rectangle<int> (244, 139, 292, 274));
     EXPECT_TRUE (panel.input.getImageState());
@@ -468,3 +468,88 @@ TEST (FrontPanelMismatch, SpringsBackToZeroOnAMonoInstanceOnly)
     }
 }
 } // namespace
+
+juce::Point<float> centre (juce::Component& c) { return c.getLocalBounds().getCentre().toFloat(); }
+
+TEST (FrontPanelGestures, EveryWayOfMovingAControlIsOneGestureTheHostSees)
+{
+    struct Case
+    {
+        const char* name;
+        FilmStripController& (*control) (HalcyonEditor&);
+        int parameterIndex;
+        void (*move) (juce::Component&);
+    };
+    const Case cases[] = {
+        { "drag", [] (HalcyonEditor& e) -> FilmStripController&
+          { return e.slope; },
+          1,
+          [] (juce::Component& c)
+          { drag (c, { 0.0f, -100.0f }); } },
+        { "wheel", [] (HalcyonEditor& e) -> FilmStripController&
+          { return e.input; },
+          0,
+          [] (juce::Component& c)
+          {
+              // No button is down while the wheel turns.
+              const auto now = juce::Time::getCurrentTime();
+              const juce::MouseEvent e { juce::Desktop::getInstance().getMainMouseSource(), centre (c), {}, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, centre (c), now, 0, false };
+              c.mouseWheelMove (e, juce::MouseWheelDetails { 0.0f, 0.5f, false, false, false });
+          } },
+        { "double-click", [] (HalcyonEditor& e) -> FilmStripController&
+          { return e.mix; },
+          5,
+          [] (juce::Component& c)
+          { c.mouseDoubleClick (mouseEvent (c, centre (c), centre (c), 2)); } },
+        { "selector click", [] (HalcyonEditor& e) -> FilmStripController&
+          { return e.pad; },
+          7,
+          [] (juce::Component& c)
+          { c.mouseDown (mouseEvent (c, centre (c), centre (c)));
+            c.mouseUp (mouseEvent (c, centre (c), centre (c))); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HalcyonC480Processor processor;
+        setParameter (processor, "MIX", 30.0f);
+        RecordingListener help;
+        HalcyonEditor panel (processor, help);
+        HostRecorder host;
+        processor.addListener (&host);
+        c.move (c.control (panel));
+        processor.removeListener (&host);
+
+        const auto index = juce::String (c.parameterIndex);
+        ASSERT_GE (host.events.size(), 3) << host.events.joinIntoString ("|");
+        EXPECT_EQ (host.events[0], "begin " + index);
+        EXPECT_EQ (host.events[host.events.size() - 1], "end " + index);
+        for (int i = 1; i < host.events.size() - 1; ++i)
+            EXPECT_TRUE (host.events[i].startsWith ("change " + index + " ")) << host.events[i];
+    }
+}
+
+TEST (FrontPanelAutomation, AChangeFromAnotherThreadReachesTheControlOnTheTimerAndGoesNoFurther)
+{
+    HalcyonC480Processor processor;
+    RecordingListener help;
+    HalcyonEditor panel (processor, help);
+    HostRecorder host;
+    processor.addListener (&host);
+
+    // Made on the message thread, a change shows at once.
+    setParameter (processor, "RELEASE", 8.0f);
+    EXPECT_DOUBLE_EQ (panel.release.getValue(), 8.0);
+
+    // From another thread it leaves no message behind: the control moves when the
+    // timer looks, and tells the host nothing back.
+    std::thread ([&processor]
+                 { setParameter (processor, "RELEASE", 3.0f); })
+        .join();
+    EXPECT_DOUBLE_EQ (panel.release.getValue(), 8.0);
+    panel.timerCallback();
+    EXPECT_DOUBLE_EQ (panel.release.getValue(), 3.0);
+    processor.removeListener (&host);
+    EXPECT_EQ (host.events.joinIntoString ("|"), "change 2 0.80|change 2 0.30");
+}

@@ -1,6 +1,7 @@
 // Loads the built VST3 and LV2 bundles through JUCE's own plug-in hosting, as a
 // DAW would, and checks what the host sees against the processor run directly.
 
+#include "AudioThreadCalls.h"
 #include "TestSupport.h"
 #include "XDisplay.h"
 #include "processor/HalcyonC480Processor.h"
@@ -446,6 +447,87 @@ TEST_P (HostedPluginTest, OpensThePaintedFrontPanelInAWindow)
     EXPECT_LT (difference, 1.0) << "the window does not show the front panel";
 
     window.reset();
+}
+
+/** Automates every parameter from an audio thread of its own, one change each per block, for
+    `blocks` blocks of real time while this thread runs the message loop; returns what the
+    plug-in did on the audio thread inside its processBlock calls. The values repeat every
+    `automationPeriod` blocks, so runs of whole periods end where they began. */
+constexpr int automationPeriod = 11;
+
+halcyon::test::AudioThreadCalls automateEveryParameter (juce::AudioPluginInstance& instance, int blocks, int blockSize)
+{
+    halcyon::test::AudioThreadCalls calls;
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+                       {
+                           juce::AudioBuffer<float> block (2, blockSize);
+                           juce::MidiBuffer midi;
+                           const auto& parameters = instance.getParameters();
+                           for (int n = 0; n < blocks; ++n)
+                           {
+                               for (int i = 0; i < parameters.size(); ++i)
+                                   if (parameters[i]->getName (64) != "Bypass")
+                                       parameters[i]->setValue ((float) ((n * 7 + i * 3) % automationPeriod) / (float) (automationPeriod - 1));
+                               for (int c = 0; c < 2; ++c)
+                                   for (int s = 0; s < blockSize; ++s)
+                                       block.setSample (c, s, 0.5f * std::sin (0.05f * (float) (n * blockSize + s)));
+                               {
+                                   const halcyon::test::CountAudioThreadCalls counter (calls);
+                                   instance.processBlock (block, midi);
+                               }
+                               std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                           }
+                           done = true; });
+
+    while (! done)
+        halcyon::test::pumpMessages (10);
+    audio.join();
+    halcyon::test::pumpMessages (100);
+    return calls;
+}
+
+TEST_P (HostedPluginTest, AutomationWithTheEditorOpenAddsNoHeapLockOrWriteCallOnTheAudioThread)
+{
+    if (! halcyon::test::hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    halcyon::test::FakePlayHead playHead;
+    playHead.playing = true;
+    instance->setPlayHead (&playHead);
+    instance->prepareToPlay (sampleRate, blockSize);
+
+    // First without an editor: what JUCE does by itself each block, on both sides of the
+    // plug-in boundary (the host's list of channel pointers, the wrapper's callback lock and
+    // the lock of every parameter's listener list while it passes a change on). Then the same
+    // automation with the editor on screen, which must add nothing: it learns of every
+    // change made off the message thread on its own timer.
+    // Both runs start from the same values, so they pass on exactly the same changes.
+    constexpr int blocks = 20 * automationPeriod;
+    automateEveryParameter (*instance, automationPeriod, blockSize);
+    const auto alone = automateEveryParameter (*instance, blocks, blockSize);
+    EXPECT_EQ (alone.writes, 0);
+    if (! isLv2 (GetParam())) // the LV2 wrapper takes no lock of its own
+        EXPECT_GE (alone.locks, blocks) << "the counters must see the plug-in's calls";
+
+    std::unique_ptr<juce::AudioProcessorEditor> window (instance->createEditorIfNeeded());
+    ASSERT_NE (window, nullptr);
+    window->setTopLeftPosition (0, 0);
+    window->addToDesktop (0);
+    window->setVisible (true);
+    halcyon::test::pumpMessages (300);
+
+    const auto withEditor = automateEveryParameter (*instance, blocks, blockSize);
+    EXPECT_EQ (withEditor.writes, 0) << "write() calls on the audio thread (posted messages)";
+    EXPECT_LE (withEditor.heap, alone.heap) << "heap calls on the audio thread";
+    EXPECT_LE (withEditor.locks, alone.locks) << "mutex locks on the audio thread";
+
+    window.reset();
+    halcyon::test::pumpMessages (50);
+    instance->releaseResources();
+    instance->setPlayHead (nullptr);
 }
 
 /** The built bundle, or the one the environment names (an installed copy, for instance). */

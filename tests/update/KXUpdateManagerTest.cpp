@@ -6,10 +6,12 @@
 #include "CapturedStderr.h"
 #include "LocalHttpServer.h"
 #include "TestSupport.h"
-#include "processor/HalcyonC480Processor.h"
 #include "common/SettingsStore.h"
+#include "processor/HalcyonC480Processor.h"
 
 #include <gtest/gtest.h>
+
+#include <system_error>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -53,12 +55,18 @@ protected:
 
 TEST_F (UpdateCheckTest, TheSameVersionIsUpToDateAndClearsTheNotice)
 {
-    LocalHttpServer server (Behaviour::answer, 200, R"({"mac":"9.9.9","win":"9.9.9","linux":"1.0.2"})");
-    EXPECT_TRUE (check (server.url()).isEmpty());
-    EXPECT_EQ ((int) manager->status.getValue(), 1);
-    EXPECT_EQ (manager->latestVersion, "1.0.2");
-    EXPECT_TRUE (settings().containsKey (KXUpdateManager::settingsKey));
-    EXPECT_FALSE (settings().getBoolValue (KXUpdateManager::settingsKey, true));
+    // The same numbers are the same version, however they are written.
+    for (const auto* published : { "1.0.2", "1.0.2 ", " 1.00.2", "1.0.2.0" })
+    {
+        settings().setValue (KXUpdateManager::settingsKey, true);
+        manager = std::make_unique<KXUpdateManager> (properties);
+        LocalHttpServer server (Behaviour::answer, 200, std::string (R"({"mac":"9.9.9","win":"9.9.9","linux":")") + published + "\"}");
+        EXPECT_TRUE (check (server.url()).isEmpty());
+        EXPECT_EQ ((int) manager->status.getValue(), 1) << published;
+        EXPECT_EQ (manager->latestVersion, juce::String (published).trim());
+        EXPECT_TRUE (settings().containsKey (KXUpdateManager::settingsKey));
+        EXPECT_FALSE (settings().getBoolValue (KXUpdateManager::settingsKey, true)) << published;
+    }
 }
 
 TEST_F (UpdateCheckTest, AnyOtherVersionAnnouncesAnUpdateAndArmsTheNoticeOnlyOnce)
@@ -73,6 +81,7 @@ TEST_F (UpdateCheckTest, AnyOtherVersionAnnouncesAnUpdateAndArmsTheNoticeOnlyOnc
         { "1.1.0", std::nullopt, true },
         { "1.1.0", false, false }, // seen before: the key exists, so it stays as it is
         { "1.0.1", std::nullopt, true }, // older counts as different too
+        { "1.0.10", std::nullopt, true },
     };
 
     for (const auto& c : cases)
@@ -104,6 +113,7 @@ TEST_F (UpdateCheckTest, EveryFailureLeavesTheStatusAtZeroWithOneLine)
         { "an empty body", 200, "" },
         { "not found", 404, R"({"linux":"1.1.0"})" },
         { "a number as version", 200, R"({"linux":1.1})" },
+        { "spaces as version", 200, R"({"linux":"   "})" },
         { "a huge body", 200, std::string (10 * 1024 * 1024, ' ') + R"({"linux":"1.1.0"})" },
         { "deep nesting", 200, std::string (100000, '[') },
         { "a long version", 200, R"({"linux":")" + std::string (1000, '1') + "\"}" },
@@ -128,6 +138,19 @@ TEST_F (UpdateCheckTest, EveryFailureLeavesTheStatusAtZeroWithOneLine)
     EXPECT_EQ ((int) manager->status.getValue(), 0);
     ASSERT_EQ (lines.size(), 1);
     EXPECT_TRUE (lines[0].startsWith ("checkForUpdates: Unable to connect to URL \"http://127.0.0.1:")) << lines[0];
+}
+
+TEST_F (UpdateCheckTest, AtTheThreadLimitTheCheckIsSkippedWithOneLine)
+{
+    manager = std::make_unique<KXUpdateManager> (properties, [] (std::function<void()>) -> std::thread
+                                                 { throw std::system_error (std::make_error_code (std::errc::resource_unavailable_try_again)); });
+    LocalHttpServer server (Behaviour::answer, 200, R"({"linux":"1.1.0"})");
+    CapturedStderr errors;
+    EXPECT_FALSE (manager->checkForUpdates (juce::URL (server.url())));
+    EXPECT_FALSE (manager->isChecking());
+    EXPECT_EQ ((int) manager->status.getValue(), 0);
+    ASSERT_EQ (errors.lines().size(), 1);
+    EXPECT_TRUE (errors.lines()[0].startsWith ("checkForUpdates: Unable to start the update thread")) << errors.lines()[0];
 }
 
 TEST_F (UpdateCheckTest, OnlyOneCheckAtATime)
@@ -211,8 +234,7 @@ TEST (UpdateCheckNetwork, ASilentResolverHoldsUpNeitherTheCheckNorClosingAnInsta
         // The child makes a private home of its own (and removes only that one).
         unsetenv ("HALCYON_TEST_HOME");
         setenv ("HALCYON_SILENT_RESOLVER", "1", 1);
-        execl ("/usr/bin/unshare", "unshare", "--mount", "--propagation", "private", "sh", "-c", script,
-               conf.getFullPathName().toRawUTF8(), self.toRawUTF8(), (char*) nullptr);
+        execl ("/usr/bin/unshare", "unshare", "--mount", "--propagation", "private", "sh", "-c", script, conf.getFullPathName().toRawUTF8(), self.toRawUTF8(), (char*) nullptr);
         _exit (127);
     }
 
@@ -220,6 +242,33 @@ TEST (UpdateCheckNetwork, ASilentResolverHoldsUpNeitherTheCheckNorClosingAnInsta
     ASSERT_EQ (waitpid (child, &status, 0), child);
     close (resolver);
     EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "the child's checks failed (see its output above)";
+}
+
+TEST (UpdateVersions, PartsCompareAsNumbersAndMissingPartsAsZero)
+{
+    struct Case
+    {
+        const char *a, *b;
+        int order;
+    };
+    const Case cases[] = {
+        { "1.0.10", "1.0.9", 1 },
+        { "1.0.9", "1.0.10", -1 },
+        { "1.0.2", "1.0.2", 0 },
+        { "1.00.2", "1.0.2", 0 },
+        { " 1.0.2 ", "1.0.2", 0 },
+        { "1.0", "1.0.0", 0 },
+        { "1.0.2.1", "1.0.2", 1 },
+        { "2", "1.99.99", 1 },
+        { "123456789012345678901234567890.0", "9.0", 1 }, // no number is too long
+        { "1.0.3-beta 2", "1.0.3", 1 }, // a part that is no number compares as text
+        { "1.0.3-beta", "1.0.3-alpha", 1 },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (KXUpdateManager::compareVersions (c.a, c.b), c.order) << c.a << " vs " << c.b;
+        EXPECT_EQ (KXUpdateManager::compareVersions (c.b, c.a), -c.order) << c.b << " vs " << c.a;
+    }
 }
 
 TEST (UpdateDocument, OnlyAShortPlainStringIsAVersion)
@@ -230,6 +279,8 @@ TEST (UpdateDocument, OnlyAShortPlainStringIsAVersion)
         { R"({"linux":"12345678901234567890123456789012"})", "12345678901234567890123456789012" },
         { R"({"linux":"123456789012345678901234567890123"})", "" },
         { R"({"linux":""})", "" },
+        { R"({"linux":"  1.0.3 "})", "1.0.3" },
+        { R"({"linux":" \t "})", "" },
         { R"({"linux":["1.0.3"]})", "" },
         { R"({"linux":{"v":"1.0.3"}})", "" },
         { R"({"note":"say \"[[[[\" ok","linux":"1.0.3"})", "1.0.3" },

@@ -1,10 +1,24 @@
 #include "common/artwork/TaskWorkers.h"
 
-TaskWorkers::TaskWorkers (int count)
+#include <algorithm>
+#include <system_error>
+
+TaskWorkers::TaskWorkers (int count, const halcyon::ThreadStarter& start)
 {
-    for (int i = 0; i < count; ++i)
-        threads.emplace_back ([this]
-                              { work(); });
+    const auto wanted = std::clamp (count, 0, maximumThreads);
+    threads.reserve ((size_t) wanted);
+    for (int i = 0; i < wanted; ++i)
+    {
+        try
+        {
+            threads.push_back (start ([this]
+                                      { work(); }));
+        }
+        catch (const std::system_error&)
+        {
+            break; // at the thread limit: the ones started do the work
+        }
+    }
 }
 
 TaskWorkers::~TaskWorkers()
@@ -28,7 +42,21 @@ void TaskWorkers::add (std::function<void()> task, bool urgent, bool first)
         else
             queue.push_back (std::move (task));
     }
-    wake.notify_one();
+
+    if (! threads.empty())
+    {
+        wake.notify_one();
+        return;
+    }
+
+    // No thread: this one runs the queue, once, however many tasks the tasks queue.
+    if (runningQueued)
+        return;
+    runningQueued = true;
+    while (runOne())
+    {
+    }
+    runningQueued = false;
 }
 
 bool TaskWorkers::runOne()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ThreadStarter.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -8,11 +10,19 @@
 #include <vector>
 
 /** Threads that run queued tasks: urgent ones (an editor waits) before background ones.
-    Destroying it stops the threads once their current tasks end; queued tasks are dropped. */
+    Destroying it stops the threads once their current tasks end; queued tasks are dropped.
+
+    A thread that cannot be started (the process is at its thread limit) is simply not
+    there: the others do the work, and with none at all every task runs on the thread that
+    queues it, when it is queued. */
 class TaskWorkers
 {
 public:
-    explicit TaskWorkers (int count);
+    /** At most this many threads, however many cores: a few decode a picture about as fast. */
+    static constexpr int maximumThreads = 4;
+
+    /** Starts up to `count` threads (at most `maximumThreads`). */
+    explicit TaskWorkers (int count, const halcyon::ThreadStarter& start = halcyon::startThread);
     ~TaskWorkers();
 
     /** Queues a task; `first` puts it ahead of the others of its kind. */
@@ -20,6 +30,9 @@ public:
 
     /** Runs one queued task on the calling thread, an urgent one if there is; false when none is queued. */
     bool runOne();
+
+    /** How many threads run tasks (0: the tasks run where they are queued). */
+    int getNumThreads() const noexcept { return (int) threads.size(); }
 
 private:
     std::function<void()> take();
@@ -30,5 +43,6 @@ private:
     std::condition_variable wake;
     std::deque<std::function<void()>> urgentTasks, backgroundTasks;
     bool stopping = false;
+    bool runningQueued = false; // without threads: the queuing thread is running the queue
     std::vector<std::thread> threads;
 };

@@ -85,12 +85,14 @@ FilmStripController::FilmStripController (juce::AudioProcessorValueTreeState& tr
     , lookAndFeel (controllerArt)
 {
     setLookAndFeel (&lookAndFeel);
-    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, art.parameterID, *this);
-    setParameter (tree.getParameter (art.parameterID));
+    auto* parameter = tree.getParameter (art.parameterID);
+    jassert (parameter != nullptr);
+    attachment = std::make_unique<PolledSliderAttachment> (*parameter, *this);
+    setParameter (parameter);
 
     if (art.helpText != nullptr)
         setHelpText (art.helpText);
-    else if (auto* parameter = tree.getParameter (art.parameterID))
+    else
         setHelpText (parameter->getName (20));
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/artwork/Artwork.h"
 #include "editor/controls/KXSliderWidget.h"
+#include "editor/controls/PolledSliderAttachment.h"
 
 #include <array>
 
@@ -63,13 +64,16 @@ public:
         the last, the first), in the gesture the click makes. */
     void mouseUp (const juce::MouseEvent&) override;
 
+    /** Message thread: shows a value the parameter took elsewhere (the editor's timer calls it). */
+    void pollParameter() { attachment->poll(); }
+
 protected:
     FilmStripController (juce::AudioProcessorValueTreeState& tree, juce::ActionListener& listener, const ControllerArt& art);
 
 private:
     const ControllerArt& art;
     SliderLookAndFeel lookAndFeel;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<PolledSliderAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilmStripController)
 };
