@@ -21,6 +21,8 @@ juce::String describe (LoudnessState state)
             return "too short to measure";
         case LoudnessState::belowGate:
             return "below the gate";
+        case LoudnessState::notMeasured:
+            return "not measured (more than 64 channels)";
     }
     return {};
 }
@@ -83,7 +85,12 @@ LoudnessFigures LoudnessMeter::figures() const
     LoudnessFigures f;
     auto* st = state->handle;
     if (st == nullptr)
+    {
+        // libebur128 takes at most 64 channels; nothing is known of the signal's loudness.
+        f.state = LoudnessState::notMeasured;
+        f.truePeakDbtp = std::numeric_limits<double>::quiet_NaN();
         return f;
+    }
 
     double integrated = 0.0;
     if (! heardSound)

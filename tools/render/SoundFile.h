@@ -58,10 +58,10 @@ juce::String describe (OutputFormat format);
 class SoundFileWriter
 {
 public:
-    /** Opens the file for writing; check isOpen(), or getError() for why not.
+    /** Opens the file (by the name the file system holds) for writing, from its start;
+        check isOpen(), or getError() for why not.
         `wavSizeLimit` is where a WAV becomes RF64 (tests set it low). */
-    SoundFileWriter (const juce::File& file, OutputFormat format, double sampleRate, int numChannels,
-                     juce::uint64 wavSizeLimit = 0xffffffffull);
+    SoundFileWriter (const juce::File& file, OutputFormat format, double sampleRate, int numChannels, juce::uint64 wavSizeLimit = 0xffffffffull);
     ~SoundFileWriter();
 
     bool isOpen() const noexcept { return handle != nullptr || wav != nullptr; }
@@ -73,6 +73,11 @@ public:
     /** Finishes the file; false when it could not be completed. */
     bool close();
 
+    /** The size of the finished file, for the formats written here (WAV); -1 otherwise or
+        before close(). Checked against the file on the disk, which a silently short write
+        would not match. */
+    juce::int64 getWrittenSize() const noexcept { return writtenSize; }
+
 private:
     class WavFile;
 
@@ -81,6 +86,7 @@ private:
     OutputFormat format;
     int numChannels;
     juce::String error;
+    juce::int64 writtenSize = -1;
     std::vector<float> interleavedFloat;
     std::vector<int> interleavedInt;
     std::vector<juce::uint8> packed;

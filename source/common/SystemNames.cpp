@@ -1,4 +1,4 @@
-#include "SystemNames.h"
+#include "common/SystemNames.h"
 
 #include "common/TextChecks.h"
 
@@ -14,7 +14,10 @@ namespace
     size_t validSequenceAt (const std::string& bytes, size_t at)
     {
         const auto lead = (unsigned char) bytes[at];
-        const size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead < 0xe0 ? 2 : lead >= 0xe0 && lead < 0xf0 ? 3 : lead >= 0xf0 && lead < 0xf5 ? 4 : 0;
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead < 0xe0 ? 2
+                                            : lead >= 0xe0 && lead < 0xf0   ? 3
+                                            : lead >= 0xf0 && lead < 0xf5   ? 4
+                                                                            : 0;
         return length > 0 && at + length <= bytes.size() && isValidUtf8 (bytes.data() + at, length) ? length : 0;
     }
 } // namespace
