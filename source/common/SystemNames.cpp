@@ -46,14 +46,27 @@ juce::String nameFromBytes (const std::string& bytes)
 
 std::string bytesOf (const juce::String& name)
 {
+    // Most names carry no byte: their UTF-8 text is their bytes.
+    auto carries = false;
+    for (auto p = name.getCharPointer(); ! p.isEmpty() && ! carries;)
+        carries = isCarried (p.getAndAdvance());
+    if (! carries)
+        return name.toStdString();
+
     std::string bytes;
     for (auto p = name.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
         if (isCarried (c))
+        {
             bytes += (char) (c - carriedBase);
+        }
         else
-            bytes += juce::String::charToString (c).toStdString();
+        {
+            char utf8[8] = {};
+            juce::CharPointer_UTF8 (utf8).write (c);
+            bytes += utf8;
+        }
     }
     return bytes;
 }
