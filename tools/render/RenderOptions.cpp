@@ -25,7 +25,7 @@ juce::String renderUsage()
            "Runs KX Halcyon 480 Levelkeeper over IN (WAV, AIFF, FLAC, Ogg Vorbis, Opus or MP3) and writes OUT;\n"
            "with --out-dir, every IN (a folder gives its audio files) goes to DIR under its own name.\n"
            "  --set ID=VALUE   set a parameter in its own units, e.g. --set INPUT=-10 (repeatable)\n"
-           "  --preset P       start from a factory preset name or a .preset file\n"
+           "  --preset P       start from a factory or user preset name or a .preset file\n"
            "  --mode M         vintage (MODE on) or modern (MODE off)\n"
            "  --layout L       mono, mono-stereo (mono in, stereo out) or stereo; default follows IN\n"
            "  --block N        block size in samples, 1 to 65536 (default 512)\n"
@@ -33,12 +33,13 @@ juce::String renderUsage()
            "                   default: OUT's extension, or wav for a batch\n"
            "  --jobs N         render at most N files at once (default: every core)\n"
            "  --json FILE      also write the summary as JSON\n"
-           "  --plot FILE.png  draw levels and gain reduction over time (single file)\n"
+           "  --plot FILE.png  draw levels and gain reduction over time (single file; .jpg for a JPEG)\n"
            "  --plot-dir DIR   one such picture per input, named after it\n"
            "  --plot-size WxH  picture size in pixels (default 1600x900)\n"
            "Parameters: INPUT SLOPE RELEASE HPF OUTPUT MIX METER PAD OUTTRIM MODE\n"
-           "Exit codes: 0 every file rendered, 1 a file failed, 2 a bad option or a refusal before\n"
-           "any work, 130 or 143 stopped by SIGINT or SIGTERM (temporary files are removed).\n";
+           "Exit codes: 0 every file rendered, 1 a file failed (or standard output could not be\n"
+           "written), 2 a bad option or a refusal before any work, 129, 130, 141 or 143 stopped by\n"
+           "SIGHUP, SIGINT, SIGPIPE or SIGTERM (temporary files are removed).\n";
 }
 
 namespace
