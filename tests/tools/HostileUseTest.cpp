@@ -39,6 +39,7 @@ const HostileCase cases[] = {
     { "a full device fails the JSON report", Needs::root, "mknod small/full c 1 7; $R in.wav out.wav --json small/full", 1, "cannot write '", "[ -c small/full ]" },
     { "a plot goes into a FIFO in place", Needs::nothing, "mkfifo plot.png; cat plot.png > got.png & $R in.wav out.wav --plot plot.png; rc=$?; wait", 0, "Rendered", "[ -p plot.png ] && [ \"$(head -c 4 got.png | tail -c 3)\" = PNG ]" },
     { "a full disk fails the render and keeps the old file", Needs::root, "printf old > small/out.wav; $R in.wav small/out.wav", 1, "write error (disk full?)", "[ \"$(cat small/out.wav)\" = old ] && [ \"$(ls -A small)\" = out.wav ]" },
+    { "a file whose last bytes do not fit fails and leaves nothing", Needs::root, "dd if=/dev/zero of=small/fill bs=4k count=12 2>/dev/null; $R short.wav small/out.wav", 1, "write error (disk full?)", "[ \"$(ls -A small)\" = fill ]" },
     { "a full disk fails the JSON report and leaves nothing", Needs::root, "dd if=/dev/zero of=small/fill bs=4k 2>/dev/null; $R in.wav out.wav --json small/r.json", 1, "cannot write '", "[ \"$(ls -A small)\" = fill ]" },
     { "a closed standard output does not hang a batch", Needs::nothing, "timeout 60 $R many --out-dir out >&- 2>&-", 0, "", "[ \"$(ls out | wc -l)\" = 300 ]" },
     { "a full standard output is an error", Needs::nothing, "$R in.wav out.wav >/dev/full", 1, "cannot write to standard output: no space left on device", "[ -s out.wav ]" },
@@ -53,8 +54,8 @@ const HostileCase cases[] = {
     { "more than 64 channels are not measured, not silent", Needs::nothing, "$R wide.wav o.wav --layout mono", 0, "input loudness  not measured", "[ -s o.wav ]" },
     { "a switch takes whole numbers only", Needs::nothing, "$R in.wav o.wav --set METER=1.5", 2, "value 1.5 for METER is not a whole number", "[ ! -e o.wav ]" },
     { "a choice takes whole numbers only", Needs::nothing, "$R in.wav o.wav --set PAD=0.5", 2, "value 0.5 for PAD is not a whole number", "[ ! -e o.wav ]" },
-    { "OUT.ogg is refused, not written as a WAV", Needs::nothing, "$R in.wav o.ogg", 2, "not OGG", "[ ! -e o.ogg ]" },
-    { "OUT.mp3 is refused, not written as a WAV", Needs::nothing, "$R in.wav o.mp3", 2, "not MP3", "[ ! -e o.mp3 ]" },
+    { "OUT.ogg is an Ogg Vorbis file, not a WAV", Needs::nothing, "$R in.wav o.ogg", 0, "WAV 16-bit -> Ogg Vorbis", "[ \"$(head -c 4 o.ogg)\" = OggS ]" },
+    { "OUT.mp3 is an MP3 file, not a WAV", Needs::nothing, "$R in.wav o.mp3", 0, "WAV 16-bit -> MP3", "[ \"$(head -c 1 o.mp3 | od -An -tx1 | tr -d ' ')\" = ff ]" },
     { "a user preset is found by the name the list shows", Needs::nothing, "$R --list-presets | grep -x '  My Drums' && $R in.wav o.wav --preset 'My Drums'", 0, "Input -10.0 dB", "[ -s o.wav ]" },
     { "snapshot: a device as OUT gets the picture in place", Needs::root, "mknod small/null c 1 3; $S small/null", 0, "wrote ", "[ -c small/null ]" },
     { "snapshot: a FIFO as --settings is refused without blocking", Needs::nothing, "mkfifo s.fifo; timeout 20 $S o.png --settings s.fifo", 2, "is not a regular file", "[ -p s.fifo ] && [ ! -e o.png ]" },
@@ -64,6 +65,11 @@ const HostileCase cases[] = {
     { "snapshot: OUT.jpg is a JPEG", Needs::nothing, "$S o.jpg", 0, "wrote ", "[ \"$(head -c 2 o.jpg | od -An -tx1 | tr -d ' ')\" = ffd8 ]" },
     { "snapshot: a full standard output is an error", Needs::nothing, "$S o.png >/dev/full", 1, "cannot write to standard output", "[ -s o.png ]" },
 };
+
+void PrintTo (const HostileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 bool canMountPrivately()
 {

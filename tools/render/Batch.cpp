@@ -168,10 +168,6 @@ juce::Result planJobs (const RenderOptions& options, std::vector<JobOutcome>& jo
         if (auto named = checkNamedInput (options.inputs.front()); named.failed())
             return named;
 
-        if (! options.format && options.output.hasFileExtension ("ogg;oga;opus;mp3"))
-            return juce::Result::fail ("cannot write output '" + shownName (options.output.getFullPathName()) + "': this tool writes WAV, FLAC or AIFF, not "
-                                       + options.output.getFileExtension().substring (1).toUpperCase() + " (name it .wav, .flac or .aiff, or give --format)");
-
         JobOutcome single;
         single.job.input = options.inputs.front();
         single.job.output = options.output;

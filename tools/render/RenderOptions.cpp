@@ -29,7 +29,8 @@ juce::String renderUsage()
            "  --mode M         vintage (MODE on) or modern (MODE off)\n"
            "  --layout L       mono, mono-stereo (mono in, stereo out) or stereo; default follows IN\n"
            "  --block N        block size in samples, 1 to 65536 (default 512)\n"
-           "  --format F       wav (32-bit float), wav24, wav16 (dithered), flac or aiff (24-bit);\n"
+           "  --format F       wav (32-bit float), wav24, wav16 (dithered), flac or aiff (24-bit),\n"
+           "                   ogg (Vorbis), opus or mp3;\n"
            "                   default: OUT's extension, or wav for a batch\n"
            "  --jobs N         render at most N files at once (default: every core)\n"
            "  --json FILE      also write the summary as JSON\n"
@@ -129,7 +130,7 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
         {
             const auto format = takeValue (value) ? outputFormatNamed (value) : std::nullopt;
             if (! format)
-                return fail ("--format must be wav, wav24, wav16, flac or aiff");
+                return fail ("--format must be wav, wav24, wav16, flac, aiff, ogg, opus or mp3");
             options.format = format;
         }
         else if (arg == "--out-dir" || arg == "--json" || arg == "--plot" || arg == "--plot-dir")

@@ -9,6 +9,7 @@
 #include "processor/HalcyonC480Processor.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <numeric>
@@ -135,7 +136,9 @@ namespace
                                        + " (see --list-presets)");
         }
 
-        manager.setFailureReporter (KXPresetManager::showNativeMessageBox);
+        // A tool has no one to click a message box away: a later failure is one line.
+        manager.setFailureReporter ([] (const juce::String& title, const juce::String& message)
+                                    { std::fprintf (stderr, "halcyon-render: %s: %s\n", title.toRawUTF8(), message.toRawUTF8()); });
         return failure.isEmpty() ? juce::Result::ok() : juce::Result::fail (failure);
     }
 

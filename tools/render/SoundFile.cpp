@@ -130,6 +130,12 @@ namespace
                 return SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
             case OutputFormat::aiff:
                 return SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
+            case OutputFormat::oggVorbis:
+                return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+            case OutputFormat::opus:
+                return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+            case OutputFormat::mp3:
+                return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
         }
         return 0;
     }
@@ -145,6 +151,9 @@ namespace
             case OutputFormat::aiff:
                 return 24;
             case OutputFormat::wavFloat:
+            case OutputFormat::oggVorbis:
+            case OutputFormat::opus:
+            case OutputFormat::mp3:
                 break;
         }
         return 0;
@@ -206,6 +215,9 @@ std::optional<OutputFormat> outputFormatNamed (const juce::String& name)
         { "wav16", OutputFormat::wav16 },
         { "flac", OutputFormat::flac },
         { "aiff", OutputFormat::aiff },
+        { "ogg", OutputFormat::oggVorbis },
+        { "opus", OutputFormat::opus },
+        { "mp3", OutputFormat::mp3 },
     };
     for (const auto& [n, format] : names)
         if (name == n)
@@ -219,6 +231,12 @@ OutputFormat outputFormatFor (const juce::File& file)
         return OutputFormat::flac;
     if (file.hasFileExtension ("aif;aiff"))
         return OutputFormat::aiff;
+    if (file.hasFileExtension ("ogg;oga"))
+        return OutputFormat::oggVorbis;
+    if (file.hasFileExtension ("opus"))
+        return OutputFormat::opus;
+    if (file.hasFileExtension ("mp3"))
+        return OutputFormat::mp3;
     return OutputFormat::wavFloat;
 }
 
@@ -230,6 +248,12 @@ juce::String extensionOf (OutputFormat format)
             return ".flac";
         case OutputFormat::aiff:
             return ".aiff";
+        case OutputFormat::oggVorbis:
+            return ".ogg";
+        case OutputFormat::opus:
+            return ".opus";
+        case OutputFormat::mp3:
+            return ".mp3";
         case OutputFormat::wavFloat:
         case OutputFormat::wav24:
         case OutputFormat::wav16:
@@ -252,6 +276,12 @@ juce::String describe (OutputFormat format)
             return "FLAC 24-bit";
         case OutputFormat::aiff:
             return "AIFF 24-bit";
+        case OutputFormat::oggVorbis:
+            return "Ogg Vorbis";
+        case OutputFormat::opus:
+            return "Opus";
+        case OutputFormat::mp3:
+            return "MP3";
     }
     return {};
 }

@@ -33,22 +33,26 @@ enum class OutputFormat
     wav24,
     wav16, // TPDF dithered
     flac, // 24-bit
-    aiff // 24-bit
+    aiff, // 24-bit
+    oggVorbis, // lossy, libsndfile's default quality
+    opus, // lossy; 8, 12, 16, 24 or 48 kHz only
+    mp3 // lossy, libsndfile's default bit rate
 };
 
-/** "wav", "wav24", "wav16", "flac" or "aiff"; empty for an unknown name. */
+/** "wav", "wav24", "wav16", "flac", "aiff", "ogg", "opus" or "mp3"; empty for an unknown name. */
 std::optional<OutputFormat> outputFormatNamed (const juce::String& name);
 
-/** The format a file name asks for: .flac, .aif/.aiff, anything else a float WAV. */
+/** The format a file name asks for: .flac, .aif/.aiff, .ogg/.oga, .opus, .mp3, anything
+    else a float WAV. */
 OutputFormat outputFormatFor (const juce::File& file);
 
-/** ".wav", ".flac" or ".aiff". */
+/** ".wav", ".flac", ".aiff", ".ogg", ".opus" or ".mp3". */
 juce::String extensionOf (OutputFormat format);
 
 /** What the summary calls it, e.g. "WAV 32-bit float". */
 juce::String describe (OutputFormat format);
 
-/** Writes audio: FLAC and AIFF through libsndfile, WAV itself. 16-bit output gets TPDF
+/** Writes audio: FLAC, AIFF, Ogg Vorbis, Opus and MP3 through libsndfile, WAV itself. 16-bit output gets TPDF
     dither; integer formats clip at full scale.
 
     A WAV file carries the standard header of its sample type (a float file's format
