@@ -37,7 +37,7 @@ const HostileCase cases[] = {
     { "a FIFO as OUT is refused without blocking", Needs::nothing, "mkfifo out.wav; timeout 20 $R in.wav out.wav", 2, "it is not a regular file", "[ -p out.wav ]" },
     { "a JSON report goes into a device in place", Needs::root, "mknod small/null c 1 3; $R in.wav out.wav --json small/null", 0, "Rendered in.wav -> out.wav", "[ -c small/null ] && [ -s out.wav ]" },
     { "a full device fails the JSON report", Needs::root, "mknod small/full c 1 7; $R in.wav out.wav --json small/full", 1, "cannot write '", "[ -c small/full ]" },
-    { "a plot goes into a FIFO in place", Needs::nothing, "mkfifo plot.png; cat plot.png > got.png & $R in.wav out.wav --plot plot.png; rc=$?; wait", 0, "Rendered", "[ -p plot.png ] && [ \"$(head -c 4 got.png | tail -c 3)\" = PNG ]" },
+    { "a plot goes into a FIFO in place", Needs::nothing, "mkfifo plot.png; timeout 20 cat plot.png > got.png & $R in.wav out.wav --plot plot.png; rc=$?; wait", 0, "Rendered", "[ -p plot.png ] && [ \"$(head -c 4 got.png | tail -c 3)\" = PNG ]" },
     { "a full disk fails the render and keeps the old file", Needs::root, "printf old > small/out.wav; $R in.wav small/out.wav", 1, "write error (disk full?)", "[ \"$(cat small/out.wav)\" = old ] && [ \"$(ls -A small)\" = out.wav ]" },
     { "a file whose last bytes do not fit fails and leaves nothing", Needs::root, "dd if=/dev/zero of=small/fill bs=4k count=12 2>/dev/null; $R short.wav small/out.wav", 1, "write error (disk full?)", "[ \"$(ls -A small)\" = fill ]" },
     { "a full disk fails the JSON report and leaves nothing", Needs::root, "dd if=/dev/zero of=small/fill bs=4k 2>/dev/null; $R in.wav out.wav --json small/r.json", 1, "cannot write '", "[ \"$(ls -A small)\" = fill ]" },
