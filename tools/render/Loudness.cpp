@@ -22,13 +22,15 @@ juce::String describe (LoudnessState state)
         case LoudnessState::belowGate:
             return "below the gate";
         case LoudnessState::notMeasured:
-            return "not measured (more than 64 channels)";
+            return "not measured";
     }
     return {};
 }
 
 juce::String describeLoudness (const LoudnessFigures& f)
 {
+    if (f.state == LoudnessState::notMeasured)
+        return describe (f.state) + " (more than 64 channels)";
     if (f.state != LoudnessState::measured)
         return describe (f.state);
     return formatDb (*f.integratedLufs, "LUFS") + ", LRA " + juce::String (f.rangeLu, 1) + " LU, " + formatDb (f.truePeakDbtp, "dBTP");

@@ -34,7 +34,8 @@ juce::String describe (LoudnessState state);
 /** "-14.2 LUFS", or "-inf LUFS" for a value that is not finite. */
 juce::String formatDb (double db, const char* unit);
 
-/** "-14.2 LUFS, LRA 6.1 LU, -1.0 dBTP", "silent", "too short to measure" or "below the gate". */
+/** "-14.2 LUFS, LRA 6.1 LU, -1.0 dBTP", "silent", "too short to measure", "below the gate"
+    or "not measured (more than 64 channels)". */
 juce::String describeLoudness (const LoudnessFigures& figures);
 
 /** Measures integrated loudness, loudness range and true peak (ITU-R BS.1770,
