@@ -62,6 +62,7 @@ const HostileCase cases[] = {
     { "snapshot: a device as --settings is refused", Needs::nothing, "$S o.png --settings /dev/zero", 2, "--settings '/dev/zero' is not a regular file", "[ ! -e o.png ]" },
     { "snapshot: a huge --settings file is refused", Needs::nothing, "head -c 2000000 /dev/zero | tr '\\0' x > s.xml; $S o.png --settings s.xml", 2, "is not a settings file", "[ ! -e o.png ] && [ \"$(wc -c < s.xml)\" = 2000000 ]" },
     { "snapshot: a name that is not UTF-8 is written under its own bytes", Needs::nothing, "$S \"$(printf 'caf\\351.png')\"", 0, "caf\\xE9.png", "[ -s \"$(printf 'caf\\351.png')\" ]" },
+    { "snapshot: a --settings name that is not UTF-8 is refused, not overwritten", Needs::nothing, "printf '<x/>' > \"$(printf 's\\351.xml')\"; $S o.png --settings \"$(printf 's\\351.xml')\"", 2, "--settings needs a file whose name is UTF-8", "[ \"$(cat \"$(printf 's\\351.xml')\")\" = '<x/>' ] && [ ! -e o.png ]" },
     { "snapshot: OUT.jpg is a JPEG", Needs::nothing, "$S o.jpg", 0, "wrote ", "[ \"$(head -c 2 o.jpg | od -An -tx1 | tr -d ' ')\" = ffd8 ]" },
     { "snapshot: a full standard output is an error", Needs::nothing, "$S o.png >/dev/full", 1, "cannot write to standard output", "[ -s o.png ]" },
 };

@@ -1,6 +1,6 @@
 // halcyon-snapshot: builds a processor and its editor, optionally runs a tone
 // or an audio file through the processor so that the needle and lamps move,
-// lets the editor's meter timer run, and writes a PNG of the window.
+// lets the editor's meter timer run, and writes a PNG (or a JPEG) of the window.
 
 #include "OutputFile.h"
 #include "ParameterSettings.h"
@@ -124,6 +124,10 @@ juce::String parse (const juce::StringArray& args, SnapshotOptions& options)
             options.settingsFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
             if (options.settingsFile.isDirectory())
                 return "--settings needs a file, not a folder";
+            // The settings are read through JUCE, which knows names as UTF-8 text only; an
+            // existing file of another name must not be taken for a new one and overwritten.
+            if (halcyon::systemPath (options.settingsFile) != options.settingsFile.getFullPathName().toStdString())
+                return "--settings needs a file whose name is UTF-8";
             // Read now, without blocking: a FIFO or a device is refused, not waited on or
             // read for ever, and a file is taken only as the text a settings file is.
             if (options.settingsFile.exists() || options.settingsFile.isSymbolicLink())
