@@ -525,12 +525,10 @@ SoundFileWriter::SoundFileWriter (const juce::File& file, OutputFormat f, double
         error = systemReason (errno);
         return;
     }
+    // libsndfile owns the descriptor from here, and closes it also when it fails.
     handle = sf_open_fd (fd, SFM_WRITE, &info, SF_TRUE);
     if (handle == nullptr)
-    {
         error = sf_strerror (nullptr);
-        ::close (fd);
-    }
 }
 
 SoundFileWriter::~SoundFileWriter()
