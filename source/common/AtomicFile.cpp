@@ -1,5 +1,7 @@
 #include "common/AtomicFile.h"
 
+#include "common/SystemNames.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -56,7 +58,7 @@ namespace
     /** Makes a rename inside the folder durable. */
     void syncFolder (const juce::File& folder)
     {
-        const auto descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const auto descriptor = ::open (systemPath (folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (descriptor >= 0)
         {
             ::fsync (descriptor);
@@ -74,28 +76,29 @@ AtomicFileWriter::AtomicFileWriter (const juce::File& file, const juce::String& 
 AtomicFileWriter::~AtomicFileWriter()
 {
     if (! committed && temporary != juce::File())
-        ::unlink (temporary.getFullPathName().toRawUTF8());
+        ::unlink (systemPath (temporary).c_str());
 }
 
 juce::Result AtomicFileWriter::fail (const juce::String& why) const
 {
-    return juce::Result::fail ("cannot write '" + target.getFullPathName() + "': " + why);
+    return juce::Result::fail ("cannot write '" + shownName (target.getFullPathName()) + "': " + why);
 }
 
 juce::Result AtomicFileWriter::open()
 {
     struct stat existing = {};
-    if (::lstat (target.getFullPathName().toRawUTF8(), &existing) == 0 && ! S_ISREG (existing.st_mode))
+    if (::lstat (systemPath (target).c_str(), &existing) == 0 && ! S_ISREG (existing.st_mode))
         return fail (S_ISLNK (existing.st_mode) ? "too many symbolic links" : "it is not a regular file");
 
     const auto folder = target.getParentDirectory();
-    if (! folder.isDirectory())
+    struct stat folderStatus = {};
+    if (::stat (systemPath (folder).c_str(), &folderStatus) != 0 || ! S_ISDIR (folderStatus.st_mode))
         return fail ("the folder does not exist");
 
     for (int attempt = 0; attempt < 16; ++attempt)
     {
         const auto candidate = folder.getChildFile ("." + target.getFileName() + "." + randomPart() + extension);
-        const auto descriptor = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const auto descriptor = ::open (systemPath (candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (descriptor < 0)
         {
             if (errno == EEXIST)
@@ -114,7 +117,7 @@ juce::Result AtomicFileWriter::commit (juce::int64 expectedSize)
     if (temporary == juce::File())
         return fail ("no temporary file");
 
-    const auto descriptor = ::open (temporary.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    const auto descriptor = ::open (systemPath (temporary).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0)
         return fail (lastError());
 
@@ -130,7 +133,7 @@ juce::Result AtomicFileWriter::commit (juce::int64 expectedSize)
 
     // The replaced file keeps the permissions it had; a new one gets the umask's.
     struct stat existing = {};
-    if (ok && ::stat (target.getFullPathName().toRawUTF8(), &existing) == 0 && S_ISREG (existing.st_mode))
+    if (ok && ::stat (systemPath (target).c_str(), &existing) == 0 && S_ISREG (existing.st_mode))
         ::fchmod (descriptor, existing.st_mode & 07777);
 
     if (ok && ::fsync (descriptor) != 0)
@@ -147,10 +150,10 @@ juce::Result AtomicFileWriter::commit (juce::int64 expectedSize)
         return fail (why);
 
     // Checked again just before the rename: a device that appeared meanwhile is never replaced.
-    if (::lstat (target.getFullPathName().toRawUTF8(), &existing) == 0 && ! S_ISREG (existing.st_mode))
+    if (::lstat (systemPath (target).c_str(), &existing) == 0 && ! S_ISREG (existing.st_mode))
         return fail ("it is not a regular file");
 
-    if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    if (::rename (systemPath (temporary).c_str(), systemPath (target).c_str()) != 0)
         return fail (lastError());
 
     committed = true;
@@ -164,7 +167,7 @@ juce::Result AtomicFileWriter::write (const juce::File& target, const void* data
     if (auto opened = writer.open(); opened.failed())
         return opened;
 
-    const auto descriptor = ::open (writer.getTemporaryFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    const auto descriptor = ::open (systemPath (writer.getTemporaryFile()).c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0)
         return writer.fail (lastError());
     const auto ok = writeAll (descriptor, static_cast<const char*> (data), size);
@@ -199,7 +202,7 @@ void AtomicFileWriter::removeStale (const juce::File& folder, const juce::String
         if (entry.getFile().isSymbolicLink() || now - entry.getModificationTime() < minimumAge)
             continue;
 
-        ::unlink (entry.getFile().getFullPathName().toRawUTF8());
+        ::unlink (systemPath (entry.getFile()).c_str());
     }
 }
 } // namespace halcyon

@@ -1,11 +1,17 @@
 #include "Batch.h"
 
+#include "OutputFile.h"
 #include "StopSignals.h"
-#include "SystemNames.h"
+#include "common/AtomicFile.h"
+#include "common/SystemNames.h"
 #include "common/TextChecks.h"
 
 #include <algorithm>
 #include <dirent.h>
+#include <numeric>
+#include <optional>
+#include <set>
+#include <tuple>
 
 #include <atomic>
 #include <cerrno>
@@ -102,25 +108,54 @@ namespace
         FileIdentity identity;
     };
 
-    /** Refuses a written path that is any read path or any other written path. */
+    juce::Result overwrites (const NamedPath& written, const NamedPath& read)
+    {
+        return juce::Result::fail (written.what + " '" + shownName (written.file.getFullPathName()) + "' would overwrite the " + read.what
+                                   + " '" + shownName (read.file.getFullPathName()) + "'; choose another output folder or name");
+    }
+
+    juce::Result writtenTwice (const NamedPath& first, const NamedPath& second)
+    {
+        return juce::Result::fail (first.what == second.what && second.what == "output"
+                                       ? "two inputs would both be written to '" + shownName (second.file.getFullPathName()) + "'; render them into different folders"
+                                       : "the " + first.what + " and the " + second.what + " would both be written to '"
+                                             + shownName (second.file.getFullPathName()) + "'; give them different names");
+    }
+
+    /** Refuses a written path that is any read path or any other written path. The paths are
+        sorted by identity, so a batch of many files is checked in n log n. */
     juce::Result checkCollisions (const std::vector<NamedPath>& reads, const std::vector<NamedPath>& writes)
     {
-        for (size_t w = 0; w < writes.size(); ++w)
-        {
-            const auto& written = writes[w];
-            for (const auto& read : reads)
-                if (written.identity == read.identity)
-                    return juce::Result::fail (written.what + " '" + shownName (written.file.getFullPathName()) + "' would overwrite the " + read.what
-                                               + " '" + shownName (read.file.getFullPathName()) + "'; choose another output folder or name");
+        // Reads first, then writes, each in command-line order.
+        const auto count = reads.size() + writes.size();
+        const auto path = [&] (size_t i) -> const NamedPath&
+        { return i < reads.size() ? reads[i] : writes[i - reads.size()]; };
+        const auto key = [&] (size_t i)
+        { return std::tie (path (i).identity.path, path (i).identity.device, path (i).identity.inode); };
 
-            for (size_t o = 0; o < w; ++o)
-                if (written.identity == writes[o].identity)
-                    return juce::Result::fail (writes[o].what == written.what && written.what == "output"
-                                                   ? "two inputs would both be written to '" + shownName (written.file.getFullPathName()) + "'; render them into different folders"
-                                                   : "the " + writes[o].what + " and the " + written.what + " would both be written to '"
-                                                         + shownName (written.file.getFullPathName()) + "'; give them different names");
+        std::vector<size_t> sorted (count);
+        std::iota (sorted.begin(), sorted.end(), (size_t) 0);
+        std::stable_sort (sorted.begin(), sorted.end(), [&key] (size_t l, size_t r)
+                          { return key (l) < key (r); });
+
+        // In a group of paths to one file, the first written one that is not the group's first
+        // path overwrites that path; of all groups, the one whose writer comes first is told.
+        std::optional<std::pair<size_t, size_t>> collision;
+        for (size_t start = 0, end = 0; start < count; start = end)
+        {
+            for (end = start + 1; end < count && path (sorted[end]).identity == path (sorted[start]).identity;)
+                ++end;
+            const auto writer = std::find_if (sorted.begin() + (std::ptrdiff_t) start + 1, sorted.begin() + (std::ptrdiff_t) end, [&] (size_t i)
+                                              { return i >= reads.size(); });
+            if (writer != sorted.begin() + (std::ptrdiff_t) end && (! collision || *writer < collision->second))
+                collision = std::pair { sorted[start], *writer };
         }
-        return juce::Result::ok();
+        if (! collision)
+            return juce::Result::ok();
+
+        const auto& earlier = path (collision->first);
+        const auto& later = path (collision->second);
+        return collision->first < reads.size() ? overwrites (later, earlier) : writtenTwice (earlier, later);
     }
 } // namespace
 
@@ -190,6 +225,13 @@ juce::Result planJobs (const RenderOptions& options, std::vector<JobOutcome>& jo
     if (auto collision = checkCollisions (reads, writes); collision.failed())
         return collision;
 
+    // A device or FIFO is never replaced; a sound file needs to seek back to fill in its
+    // header, which a device or a pipe cannot do (a JSON report or a picture can go there).
+    for (const auto& j : jobs)
+        if (isSpecialFile (j.job.output))
+            return juce::Result::fail ("cannot write output '" + shownName (j.job.output.getFullPathName())
+                                       + "': it is not a regular file, and a sound file must be one (its header is written last)");
+
     if (! options.isBatch())
         if (auto writable = checkWritable (options.output, "output"); writable.failed())
             return writable;
@@ -206,6 +248,16 @@ juce::Result planJobs (const RenderOptions& options, std::vector<JobOutcome>& jo
     if (options.plotDir != juce::File())
         if (auto made = makeFolder (options.plotDir, "plot folder"); made.failed())
             return made;
+
+    // What a killed run left behind in the folders this one writes to.
+    std::set<juce::File> folders { options.isBatch() ? options.outDir : options.output.getParentDirectory() };
+    if (options.plotDir != juce::File())
+        folders.insert (options.plotDir);
+    for (const auto& file : { options.plot, options.json })
+        if (file != juce::File() && ! isSpecialFile (file))
+            folders.insert (file.getParentDirectory());
+    for (const auto& folder : folders)
+        AtomicFileWriter::removeStale (folder, partialExtension);
     return juce::Result::ok();
 }
 
@@ -230,10 +282,22 @@ void runJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs, int t
     for (size_t i = 0; i < count; ++i)
         fractions[i] = 0.0;
 
+    // Workers only queue what finished; the calling thread reports it, so a report that
+    // blocks (standard output on a stalled pipe) never holds up a worker.
     std::atomic<size_t> next { 0 };
     std::mutex lock;
-    std::condition_variable allDone;
+    std::condition_variable changed;
+    std::vector<size_t> toReport;
     size_t finished = 0;
+
+    const auto finish = [&] (size_t i, bool report)
+    {
+        std::scoped_lock guard (lock);
+        if (report)
+            toReport.push_back (i);
+        ++finished;
+        changed.notify_all();
+    };
 
     const auto work = [&]
     {
@@ -246,11 +310,7 @@ void runJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs, int t
                 // not reported one by one).
                 j.interrupted = ! j.failed();
                 fractions[i] = 1.0;
-                std::scoped_lock guard (lock);
-                if (onFinished && j.failed())
-                    onFinished (j);
-                if (++finished == count)
-                    allDone.notify_all();
+                finish (i, j.failed());
                 continue;
             }
 
@@ -261,12 +321,7 @@ void runJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs, int t
                 j.interrupted = true;
             else if (result.failed())
                 j.error = result.getErrorMessage();
-
-            std::scoped_lock guard (lock);
-            if (onFinished)
-                onFinished (j);
-            if (++finished == count)
-                allDone.notify_all();
+            finish (i, true);
         }
     };
 
@@ -275,13 +330,23 @@ void runJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs, int t
     for (size_t t = 0; t < numThreads; ++t)
         pool.emplace_back (work);
 
+    for (auto allDone = count == 0; ! allDone;)
     {
-        std::unique_lock guard (lock);
-        while (! allDone.wait_for (guard, std::chrono::milliseconds (100), [&]
-                                   { return finished == count; }))
+        std::vector<size_t> reporting;
         {
-            if (! onProgress)
-                continue;
+            std::unique_lock guard (lock);
+            changed.wait_for (guard, std::chrono::milliseconds (100), [&]
+                              { return ! toReport.empty() || finished == count; });
+            std::swap (reporting, toReport);
+            allDone = finished == count;
+        }
+
+        if (onFinished)
+            for (const auto i : reporting)
+                onFinished (jobs[i]);
+
+        if (onProgress && ! allDone)
+        {
             double done = 0.0;
             for (size_t i = 0; i < count; ++i)
                 done += fractions[i] * weights[i];

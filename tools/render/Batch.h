@@ -21,11 +21,14 @@ struct JobOutcome
     its regular, visible audio files) into the output folder under its own name.
     Refuses, before any work, a named input that is missing or not a regular file, and
     any written path (output, plot, JSON report) that is an input, the preset file or
-    another written path, by device and inode; creates the output and plot folders. */
+    another written path, by device and inode, and a sound file to be written over a
+    device or FIFO; creates the output and plot folders and removes the temporary files a
+    killed run left in the folders it writes to. */
 juce::Result planJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs);
 
 /** Renders every job, at most `threads` at once, each with its own processor.
-    onFinished is called for each job as it ends, one call at a time; onProgress
-    (on the calling thread, about ten times a second) gets the whole run's fraction done. */
+    onFinished is called for each job soon after it ends and onProgress (about ten times a
+    second) gets the whole run's fraction done, both on the calling thread, so that neither
+    ever holds up a render. */
 void runJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs, int threads, const std::function<void (const JobOutcome&)>& onFinished, const std::function<void (double)>& onProgress);
 } // namespace halcyon

@@ -1,6 +1,6 @@
 #include "FileIdentity.h"
 
-#include "SystemNames.h"
+#include "common/SystemNames.h"
 
 #include <climits>
 #include <cstdlib>

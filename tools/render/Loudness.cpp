@@ -21,12 +21,16 @@ juce::String describe (LoudnessState state)
             return "too short to measure";
         case LoudnessState::belowGate:
             return "below the gate";
+        case LoudnessState::notMeasured:
+            return "not measured";
     }
     return {};
 }
 
 juce::String describeLoudness (const LoudnessFigures& f)
 {
+    if (f.state == LoudnessState::notMeasured)
+        return describe (f.state) + " (more than 64 channels)";
     if (f.state != LoudnessState::measured)
         return describe (f.state);
     return formatDb (*f.integratedLufs, "LUFS") + ", LRA " + juce::String (f.rangeLu, 1) + " LU, " + formatDb (f.truePeakDbtp, "dBTP");
@@ -83,7 +87,12 @@ LoudnessFigures LoudnessMeter::figures() const
     LoudnessFigures f;
     auto* st = state->handle;
     if (st == nullptr)
+    {
+        // libebur128 takes at most 64 channels; nothing is known of the signal's loudness.
+        f.state = LoudnessState::notMeasured;
+        f.truePeakDbtp = std::numeric_limits<double>::quiet_NaN();
         return f;
+    }
 
     double integrated = 0.0;
     if (! heardSound)

@@ -13,7 +13,8 @@ enum class LoudnessState
     measured,
     silent, // every sample is zero
     tooShort, // shorter than one 400 ms gating block
-    belowGate // long enough, but no block reaches the -70 LUFS absolute gate
+    belowGate, // long enough, but no block reaches the -70 LUFS absolute gate
+    notMeasured // more channels than the meter takes (64)
 };
 
 /** Loudness of a whole signal as EBU R128 measures it. */
@@ -27,13 +28,14 @@ struct LoudnessFigures
     bool isSilent() const noexcept { return state == LoudnessState::silent; }
 };
 
-/** "measured", "silent", "too short to measure" or "below the gate". */
+/** "measured", "silent", "too short to measure", "below the gate" or "not measured". */
 juce::String describe (LoudnessState state);
 
 /** "-14.2 LUFS", or "-inf LUFS" for a value that is not finite. */
 juce::String formatDb (double db, const char* unit);
 
-/** "-14.2 LUFS, LRA 6.1 LU, -1.0 dBTP", "silent", "too short to measure" or "below the gate". */
+/** "-14.2 LUFS, LRA 6.1 LU, -1.0 dBTP", "silent", "too short to measure", "below the gate"
+    or "not measured (more than 64 channels)". */
 juce::String describeLoudness (const LoudnessFigures& figures);
 
 /** Measures integrated loudness, loudness range and true peak (ITU-R BS.1770,

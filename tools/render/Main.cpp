@@ -1,6 +1,7 @@
 // halcyon-render: the plug-in's processor on the command line.
 
 #include "RenderReport.h"
+#include "StandardStreams.h"
 #include "StopSignals.h"
 #include "common/TextChecks.h"
 
@@ -56,6 +57,8 @@ private:
 
 int main (int argc, char* argv[])
 {
+    halcyon::openMissingStandardDescriptors();
+
     // A command-line tool never calls the update endpoint.
     setenv ("HALCYON_UPDATE_URL", "", 1);
 
@@ -81,16 +84,26 @@ int main (int argc, char* argv[])
     }
 
     const auto& options = parsed.options;
+    const auto printed = [] (int exitCode)
+    {
+        if (const auto written = halcyon::checkStandardOutput(); written.failed())
+        {
+            std::fprintf (stderr, "halcyon-render: %s\n", written.getErrorMessage().toRawUTF8());
+            return exitCode == 0 ? 1 : exitCode;
+        }
+        return exitCode;
+    };
+
     if (options.showHelp)
     {
-        std::printf ("%s", halcyon::renderUsage().toRawUTF8());
-        return 0;
+        halcyon::printToStandardOutput (halcyon::renderUsage());
+        return printed (0);
     }
 
     if (options.listPresets)
     {
-        std::printf ("%s", halcyon::describeAvailablePresets().toRawUTF8());
-        return 0;
+        halcyon::printToStandardOutput (halcyon::describeAvailablePresets());
+        return printed (0);
     }
 
     // Everything that can be refused is refused here, before any work: exit code 2.
@@ -116,8 +129,7 @@ int main (int argc, char* argv[])
             if (! options.isBatch())
                 return;
             progressBar.clear();
-            std::printf ("%s\n", halcyon::describeRenderLine (outcome).toRawUTF8());
-            std::fflush (stdout); },
+            halcyon::printToStandardOutput (halcyon::describeRenderLine (outcome) + "\n"); },
         [&] (double fraction)
         { progressBar.update (fraction); });
     progressBar.clear();
@@ -128,23 +140,23 @@ int main (int argc, char* argv[])
         failures += j.failed() ? 1 : 0;
 
     if (options.isBatch())
-        std::printf ("%s\n", halcyon::describeTotals (jobs, wallSeconds).toRawUTF8());
+        halcyon::printToStandardOutput (halcyon::describeTotals (jobs, wallSeconds) + "\n");
     else if (jobs.front().interrupted)
         std::fprintf (stderr, "halcyon-render: interrupted; '%s' was not written\n", jobs.front().job.output.getFullPathName().toRawUTF8());
     else if (failures > 0)
         std::fprintf (stderr, "halcyon-render: %s\n", jobs.front().error.toRawUTF8());
     else
-        std::printf ("%s", halcyon::describeRender (jobs.front()).toRawUTF8());
+        halcyon::printToStandardOutput (halcyon::describeRender (jobs.front()));
 
     if (options.json != juce::File())
     {
         if (const auto written = halcyon::writeJsonReport (halcyon::reportAsJson (jobs, wallSeconds), options.json); written.failed())
         {
             std::fprintf (stderr, "halcyon-render: %s\n", written.getErrorMessage().toRawUTF8());
-            return 1;
+            return printed (1);
         }
     }
     if (const auto signal = halcyon::stopSignal(); signal != 0)
         return 128 + signal; // as a shell reports a command the signal ended
-    return failures > 0 ? 1 : 0;
+    return printed (failures > 0 ? 1 : 0);
 }

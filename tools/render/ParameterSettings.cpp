@@ -37,12 +37,23 @@ namespace
         return processor->getParameterTree();
     }
 
+    /** A switch or a choice: it takes whole numbers only, and rounding 1.5 to either
+        neighbour would be a guess. */
+    bool takesWholeNumbers (const juce::RangedAudioParameter& parameter)
+    {
+        return dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr
+               || dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr
+               || dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr;
+    }
+
     /** Why a value does not fit the parameter; empty when it does. */
     juce::String rangeProblem (const juce::RangedAudioParameter& parameter, const juce::String& id, double value)
     {
         const auto& range = parameter.getNormalisableRange();
         if (value < range.start || value > range.end)
             return "value " + juce::String (value) + " for " + id + " is out of range (" + describeRange (parameter) + ")";
+        if (takesWholeNumbers (parameter) && value != std::floor (value))
+            return "value " + juce::String (value) + " for " + id + " is not a whole number (" + describeRange (parameter) + ")";
         return {};
     }
 } // namespace

@@ -25,20 +25,22 @@ juce::String renderUsage()
            "Runs KX Halcyon 480 Levelkeeper over IN (WAV, AIFF, FLAC, Ogg Vorbis, Opus or MP3) and writes OUT;\n"
            "with --out-dir, every IN (a folder gives its audio files) goes to DIR under its own name.\n"
            "  --set ID=VALUE   set a parameter in its own units, e.g. --set INPUT=-10 (repeatable)\n"
-           "  --preset P       start from a factory preset name or a .preset file\n"
+           "  --preset P       start from a factory or user preset name or a .preset file\n"
            "  --mode M         vintage (MODE on) or modern (MODE off)\n"
            "  --layout L       mono, mono-stereo (mono in, stereo out) or stereo; default follows IN\n"
            "  --block N        block size in samples, 1 to 65536 (default 512)\n"
-           "  --format F       wav (32-bit float), wav24, wav16 (dithered), flac or aiff (24-bit);\n"
+           "  --format F       wav (32-bit float), wav24, wav16 (dithered), flac or aiff (24-bit),\n"
+           "                   ogg (Vorbis), opus or mp3;\n"
            "                   default: OUT's extension, or wav for a batch\n"
            "  --jobs N         render at most N files at once (default: every core)\n"
            "  --json FILE      also write the summary as JSON\n"
-           "  --plot FILE.png  draw levels and gain reduction over time (single file)\n"
+           "  --plot FILE.png  draw levels and gain reduction over time (single file; .jpg for a JPEG)\n"
            "  --plot-dir DIR   one such picture per input, named after it\n"
            "  --plot-size WxH  picture size in pixels (default 1600x900)\n"
            "Parameters: INPUT SLOPE RELEASE HPF OUTPUT MIX METER PAD OUTTRIM MODE\n"
-           "Exit codes: 0 every file rendered, 1 a file failed, 2 a bad option or a refusal before\n"
-           "any work, 130 or 143 stopped by SIGINT or SIGTERM (temporary files are removed).\n";
+           "Exit codes: 0 every file rendered, 1 a file failed (or standard output could not be\n"
+           "written), 2 a bad option or a refusal before any work, 129, 130, 141 or 143 stopped by\n"
+           "SIGHUP, SIGINT, SIGPIPE or SIGTERM (temporary files are removed).\n";
 }
 
 namespace
@@ -128,7 +130,7 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
         {
             const auto format = takeValue (value) ? outputFormatNamed (value) : std::nullopt;
             if (! format)
-                return fail ("--format must be wav, wav24, wav16, flac or aiff");
+                return fail ("--format must be wav, wav24, wav16, flac, aiff, ogg, opus or mp3");
             options.format = format;
         }
         else if (arg == "--out-dir" || arg == "--json" || arg == "--plot" || arg == "--plot-dir")

@@ -1,11 +1,11 @@
 #include "RenderPlot.h"
 
+#include "OutputFile.h"
 #include "Renderer.h"
-#include "SystemNames.h"
 #include "common/KXFonts.h"
+#include "common/SystemNames.h"
 
 #include <mutex>
-#include <random>
 
 namespace halcyon
 {
@@ -292,47 +292,25 @@ juce::Image RenderPlot::draw (int width, int height) const
     return image;
 }
 
-bool moveIntoPlace (const juce::TemporaryFile& temporary)
+bool isJpegName (const juce::File& file)
 {
-    return std::rename (temporary.getFile().getFullPathName().toRawUTF8(), systemPath (temporary.getTargetFile()).c_str()) == 0;
+    return file.hasFileExtension ("jpg;jpeg");
 }
 
-std::unique_ptr<juce::TemporaryFile> makeTemporaryFile (const juce::File& target)
+juce::Result writeImage (const juce::Image& image, const juce::File& file)
 {
-    // Hidden and without an audio or picture suffix, so that a file a crash left behind is
-    // never taken for a result, nor rendered by a later batch of the same folder.
-    static std::mutex namingLock;
-    const std::scoped_lock lock (namingLock);
-    static std::mt19937_64 random { std::random_device {}() };
-    juce::File temporary;
-    do
-        temporary = target.getSiblingFile ("." + shownName (target.getFileName()) + "." + juce::String::toHexString ((juce::int64) random()) + ".partial");
-    while (temporary.exists());
-    return std::make_unique<juce::TemporaryFile> (target, temporary);
-}
-
-juce::Result writePng (const juce::Image& image, const juce::File& file)
-{
-    const auto fail = [&file] (const juce::String& why)
-    { return juce::Result::fail ("cannot write '" + shownName (file.getFullPathName()) + "': " + why); };
-
-    if (! file.getParentDirectory().isDirectory())
-        return fail ("folder does not exist");
-
-    const auto temporary = makeTemporaryFile (file);
-    {
-        juce::FileOutputStream stream (temporary->getFile());
-        juce::PNGImageFormat png;
-        if (! stream.openedOk() || ! png.writeImageToStream (image, stream) || (stream.flush(), stream.getStatus().failed()))
-            return fail ("write error");
-    }
-    if (! moveIntoPlace (*temporary))
-        return fail ("could not replace the file");
-    return juce::Result::ok();
+    juce::MemoryOutputStream encoded;
+    juce::PNGImageFormat png;
+    juce::JPEGImageFormat jpeg;
+    jpeg.setQuality (0.95f);
+    auto& format = isJpegName (file) ? static_cast<juce::ImageFileFormat&> (jpeg) : png;
+    if (! format.writeImageToStream (image, encoded))
+        return cannotWriteFile (file, "the picture could not be encoded");
+    return writeOutputFile (file, encoded.getData(), encoded.getDataSize());
 }
 
 juce::Result RenderPlot::write (const juce::File& file, int width, int height) const
 {
-    return writePng (draw (width, height), file);
+    return writeImage (draw (width, height), file);
 }
 } // namespace halcyon

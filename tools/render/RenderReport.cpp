@@ -1,7 +1,8 @@
 #include "RenderReport.h"
 
+#include "OutputFile.h"
 #include "RenderPlot.h"
-#include "SystemNames.h"
+#include "common/SystemNames.h"
 
 namespace halcyon
 {
@@ -197,12 +198,7 @@ juce::var reportAsJson (const std::vector<JobOutcome>& outcomes, double wallSeco
 
 juce::Result writeJsonReport (const juce::var& report, const juce::File& file)
 {
-    if (! file.getParentDirectory().isDirectory())
-        return juce::Result::fail ("cannot write '" + file.getFullPathName() + "': folder does not exist");
-
-    const auto temporary = makeTemporaryFile (file);
-    if (! temporary->getFile().replaceWithText (juce::JSON::toString (report) + "\n") || ! temporary->overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("cannot write '" + file.getFullPathName() + "'");
-    return juce::Result::ok();
+    const auto text = juce::JSON::toString (report) + "\n";
+    return writeOutputFile (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 } // namespace halcyon

@@ -16,6 +16,6 @@ juce::String describeTotals (const std::vector<JobOutcome>& outcomes, double wal
 /** Every file's settings, preset, peaks, loudness, gain reduction, speed or error, for scripts. */
 juce::var reportAsJson (const std::vector<JobOutcome>& outcomes, double wallSeconds);
 
-/** Writes the JSON report through a temporary file. */
+/** Writes the JSON report whole or not at all (see writeOutputFile). */
 juce::Result writeJsonReport (const juce::var& report, const juce::File& file);
 } // namespace halcyon

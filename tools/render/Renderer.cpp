@@ -1,15 +1,18 @@
 #include "Renderer.h"
 
+#include "OutputFile.h"
 #include "RenderPlot.h"
 #include "RenderTrace.h"
 #include "StopSignals.h"
-#include "SystemNames.h"
+#include "common/AtomicFile.h"
+#include "common/SystemNames.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <numeric>
-#include <cstring>
 
 namespace halcyon
 {
@@ -133,7 +136,9 @@ namespace
                                        + " (see --list-presets)");
         }
 
-        manager.setFailureReporter (KXPresetManager::showNativeMessageBox);
+        // A tool has no one to click a message box away: a later failure is one line.
+        manager.setFailureReporter ([] (const juce::String& title, const juce::String& message)
+                                    { std::fprintf (stderr, "halcyon-render: %s: %s\n", title.toRawUTF8(), message.toRawUTF8()); });
         return failure.isEmpty() ? juce::Result::ok() : juce::Result::fail (failure);
     }
 
@@ -284,6 +289,21 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    juce::File userPresetFolder()
+    {
+        return HalcyonC480Processor::location().getChildFile ("Presets").getChildFile ("User");
+    }
+
+    /** A user preset as the list shows it: its path in the user folder, without the extension. */
+    juce::String userPresetName (const juce::File& file)
+    {
+        const auto path = file.getRelativePathFrom (userPresetFolder());
+        return path.endsWithIgnoreCase (KXPresetManager::extension) ? path.dropLastCharacters (KXPresetManager::extension.length()) : path;
+    }
+} // namespace
+
 juce::String describeAvailablePresets()
 {
     KXFactoryPresets factory;
@@ -293,20 +313,31 @@ juce::String describeAvailablePresets()
 
     HalcyonC480Processor processor;
     const auto userFiles = processor.getPresetManager().getAvailablePresets();
-    const auto userFolder = HalcyonC480Processor::location().getChildFile ("Presets").getChildFile ("User");
-    text << "User presets in " << userFolder.getFullPathName() << " (use the file with --preset):\n";
+    text << "User presets in " << userPresetFolder().getFullPathName() << " (use the name or a .preset file with --preset):\n";
     if (userFiles.isEmpty())
         text << "  (none)\n";
     for (const auto& file : userFiles)
-        text << "  " << file.getRelativePathFrom (userFolder) << "\n";
+        text << "  " << userPresetName (file) << "\n";
     return text;
 }
 
 juce::File presetFileNamed (const juce::String& preset)
 {
-    if (preset.endsWithIgnoreCase (KXPresetManager::extension) || preset.containsChar ('/'))
-        return juce::File::getCurrentWorkingDirectory().getChildFile (preset);
-    return {};
+    if (preset.isEmpty())
+        return {};
+
+    // A path (a name with a folder or the extension) as given, else a user preset by the name
+    // the list shows, with or without its extension.
+    const auto looksLikePath = preset.endsWithIgnoreCase (KXPresetManager::extension) || preset.containsChar ('/');
+    const auto given = juce::File::getCurrentWorkingDirectory().getChildFile (preset);
+    if (looksLikePath && given.existsAsFile())
+        return given;
+
+    const auto folder = userPresetFolder();
+    const auto user = folder.getChildFile (preset.endsWithIgnoreCase (KXPresetManager::extension) ? preset : preset + KXPresetManager::extension);
+    if (user.isAChildOf (folder) && user.existsAsFile())
+        return user;
+    return looksLikePath ? given : juce::File();
 }
 
 juce::Result checkPreset (const juce::String& preset)
@@ -327,6 +358,11 @@ juce::Result Renderer::render (const RenderOptions& options, const RenderJob& jo
     const auto sampleRate = reader->sampleRate;
     const auto length = reader->lengthInSamples;
 
+    // The processor has two channels at most; which of a wider file's channels it hears is the
+    // user's choice to make, never a silent loss of the rest.
+    if (fileChannels > 2 && options.layout == RenderLayout::fromInput)
+        return cannotRead (job.input, juce::String (fileChannels) + " channels; the processor takes 1 or 2 (--layout mono mixes them all to one, --layout stereo takes the first two)");
+
     ProcessorHandle processor;
     if (auto outcome = makeProcessor (options, fileChannels, processor); outcome.failed())
         return outcome;
@@ -340,10 +376,12 @@ juce::Result Renderer::render (const RenderOptions& options, const RenderJob& jo
     const auto inputs = processor->getTotalNumInputChannels();
     const auto outputs = processor->getTotalNumOutputChannels();
 
-    // Written next to the target and renamed only once complete, so a failed
+    // Written next to the target and renamed only once complete and checked, so a failed
     // render never leaves half a file or destroys an existing one.
-    const auto temporary = makeTemporaryFile (job.output);
-    SoundFileWriter writer (temporary->getFile(), job.format, sampleRate, outputs);
+    AtomicFileWriter output (job.output, partialExtension);
+    if (auto created = output.open(); created.failed())
+        return created;
+    SoundFileWriter writer (output.getTemporaryFile(), job.format, sampleRate, outputs);
     if (! writer.isOpen())
         return cannotWrite (job.output, writer.getError());
 
@@ -451,8 +489,8 @@ juce::Result Renderer::render (const RenderOptions& options, const RenderJob& jo
             return outcome;
     }
 
-    if (! moveIntoPlace (*temporary))
-        return cannotWrite (job.output, "could not replace the file");
+    if (auto committed = output.commit (writer.getWrittenSize()); committed.failed())
+        return committed;
 
     return juce::Result::ok();
 }

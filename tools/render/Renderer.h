@@ -51,7 +51,8 @@ struct RenderJob
 /** The factory presets by name and the user's preset files, for --list-presets. */
 juce::String describeAvailablePresets();
 
-/** The file a --preset names (a .preset name or a path), or none for a factory name. */
+/** The file a --preset names: a path (with a folder or the .preset extension), or a user
+    preset by the name --list-presets shows; none for anything else (a factory name). */
 juce::File presetFileNamed (const juce::String& preset);
 
 /** Loads the preset into a processor of its own: the check a run makes before any work,

@@ -1,6 +1,6 @@
 #include "SoundFile.h"
 
-#include "SystemNames.h"
+#include "common/SystemNames.h"
 
 #include <sndfile.h>
 
@@ -130,6 +130,12 @@ namespace
                 return SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
             case OutputFormat::aiff:
                 return SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
+            case OutputFormat::oggVorbis:
+                return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+            case OutputFormat::opus:
+                return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+            case OutputFormat::mp3:
+                return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
         }
         return 0;
     }
@@ -145,6 +151,9 @@ namespace
             case OutputFormat::aiff:
                 return 24;
             case OutputFormat::wavFloat:
+            case OutputFormat::oggVorbis:
+            case OutputFormat::opus:
+            case OutputFormat::mp3:
                 break;
         }
         return 0;
@@ -206,6 +215,9 @@ std::optional<OutputFormat> outputFormatNamed (const juce::String& name)
         { "wav16", OutputFormat::wav16 },
         { "flac", OutputFormat::flac },
         { "aiff", OutputFormat::aiff },
+        { "ogg", OutputFormat::oggVorbis },
+        { "opus", OutputFormat::opus },
+        { "mp3", OutputFormat::mp3 },
     };
     for (const auto& [n, format] : names)
         if (name == n)
@@ -219,6 +231,12 @@ OutputFormat outputFormatFor (const juce::File& file)
         return OutputFormat::flac;
     if (file.hasFileExtension ("aif;aiff"))
         return OutputFormat::aiff;
+    if (file.hasFileExtension ("ogg;oga"))
+        return OutputFormat::oggVorbis;
+    if (file.hasFileExtension ("opus"))
+        return OutputFormat::opus;
+    if (file.hasFileExtension ("mp3"))
+        return OutputFormat::mp3;
     return OutputFormat::wavFloat;
 }
 
@@ -230,6 +248,12 @@ juce::String extensionOf (OutputFormat format)
             return ".flac";
         case OutputFormat::aiff:
             return ".aiff";
+        case OutputFormat::oggVorbis:
+            return ".ogg";
+        case OutputFormat::opus:
+            return ".opus";
+        case OutputFormat::mp3:
+            return ".mp3";
         case OutputFormat::wavFloat:
         case OutputFormat::wav24:
         case OutputFormat::wav16:
@@ -252,27 +276,119 @@ juce::String describe (OutputFormat format)
             return "FLAC 24-bit";
         case OutputFormat::aiff:
             return "AIFF 24-bit";
+        case OutputFormat::oggVorbis:
+            return "Ogg Vorbis";
+        case OutputFormat::opus:
+            return "Opus";
+        case OutputFormat::mp3:
+            return "MP3";
     }
     return {};
 }
 
 //==============================================================================
+namespace
+{
+    /** A buffered stream on a file descriptor that, unlike juce::FileOutputStream, never
+        ignores a failed write or seek: once one fails, the stream stays failed. */
+    class DescriptorStream : public juce::OutputStream
+    {
+    public:
+        explicit DescriptorStream (int fd)
+            : descriptor (fd)
+        {
+            buffer.reserve (bufferBytes);
+        }
+
+        bool isOk() const noexcept { return ok; }
+
+        /** The size the file has once everything is flushed. */
+        juce::int64 getEnd() const noexcept { return juce::jmax (end, position); }
+
+        void flush() override { ok = ok && flushBuffer(); }
+
+        juce::int64 getPosition() override { return position; }
+
+        bool setPosition (juce::int64 newPosition) override
+        {
+            if (newPosition == position)
+                return ok;
+            ok = ok && flushBuffer() && ::lseek (descriptor, (off_t) newPosition, SEEK_SET) == (off_t) newPosition;
+            if (ok)
+                position = newPosition;
+            return ok;
+        }
+
+        bool write (const void* data, size_t bytes) override
+        {
+            if (! ok)
+                return false;
+            if (bytes >= bufferBytes)
+            {
+                ok = flushBuffer() && writeAll (data, bytes);
+            }
+            else
+            {
+                if (buffer.size() + bytes > bufferBytes)
+                    ok = flushBuffer();
+                if (ok)
+                    buffer.insert (buffer.end(), static_cast<const char*> (data), static_cast<const char*> (data) + bytes);
+            }
+            position += (juce::int64) bytes;
+            end = juce::jmax (end, position);
+            return ok;
+        }
+
+    private:
+        static constexpr size_t bufferBytes = 1 << 16;
+
+        bool writeAll (const void* data, size_t bytes)
+        {
+            for (auto* at = static_cast<const char*> (data); bytes > 0;)
+            {
+                const auto done = ::write (descriptor, at, bytes);
+                if (done < 0 && errno == EINTR)
+                    continue;
+                if (done <= 0)
+                    return false;
+                at += done;
+                bytes -= (size_t) done;
+            }
+            return true;
+        }
+
+        bool flushBuffer()
+        {
+            const auto written = writeAll (buffer.data(), buffer.size());
+            buffer.clear();
+            return written;
+        }
+
+        int descriptor;
+        std::vector<char> buffer;
+        juce::int64 position = 0, end = 0;
+        bool ok = true;
+    };
+
+    /** Opens a file to be written from its start, by the name the file system holds. */
+    int openForWriting (const juce::File& file)
+    {
+        return ::open (systemPath (file).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    }
+} // namespace
+
 /** A WAV file written directly: header, then the samples as they come; the sizes are
     filled in when it closes, as RF64 when they no longer fit in 32 bits. */
 class SoundFileWriter::WavFile
 {
 public:
-    WavFile (const juce::File& file, bool isFloat, int bytesPerSample, int sampleRate, int channels, juce::uint64 limit)
+    WavFile (int fd, bool isFloat, int bytesPerSample, int sampleRate, int channels, juce::uint64 limit)
         : floating (isFloat)
         , frameBytes (bytesPerSample * channels)
         , sizeLimit (limit)
-        , stream (file)
+        , descriptor (fd)
+        , stream (fd)
     {
-        if (! stream.openedOk())
-            return;
-        stream.setPosition (0);
-        stream.truncate();
-
         // RIFF, WAVE, the reserve for the 64-bit sizes, the format (with its extension size
         // for a float file, which is no PCM), the fact chunk of a float file, then the data.
         writeTag ("RIFF");
@@ -302,22 +418,23 @@ public:
         writeTag ("data");
         dataSizePosition = stream.getPosition();
         stream.writeInt (0);
-        ok = stream.getStatus().wasOk();
     }
 
-    bool isOpen() const noexcept { return ok; }
+    ~WavFile() { ::close (descriptor); }
+
+    bool isOpen() const noexcept { return stream.isOk(); }
 
     bool write (const void* data, size_t bytes)
     {
-        ok = ok && stream.write (data, bytes);
         dataBytes += bytes;
-        return ok;
+        return stream.write (data, bytes);
     }
 
-    bool close()
+    /** Fills in the sizes; the file's whole size, or -1 when it could not be written whole. */
+    juce::int64 close()
     {
-        if (! ok)
-            return false;
+        if (! stream.isOk())
+            return -1;
         if ((dataBytes & 1) != 0) // chunks are padded to even sizes
             stream.writeByte (0);
 
@@ -348,7 +465,7 @@ public:
         stream.setPosition (dataSizePosition);
         stream.writeInt (size32 (dataBytes));
         stream.flush();
-        return stream.getStatus().wasOk();
+        return stream.isOk() ? stream.getEnd() : -1;
     }
 
 private:
@@ -359,9 +476,9 @@ private:
     bool floating;
     int frameBytes;
     juce::uint64 sizeLimit, dataBytes = 0;
-    juce::FileOutputStream stream;
+    int descriptor;
+    DescriptorStream stream;
     juce::int64 reservePosition = 0, factPosition = 0, dataSizePosition = 0;
-    bool ok = false;
 };
 
 SoundFileWriter::SoundFileWriter (const juce::File& file, OutputFormat f, double sampleRate, int channels, juce::uint64 wavSizeLimit)
@@ -376,11 +493,17 @@ SoundFileWriter::SoundFileWriter (const juce::File& file, OutputFormat f, double
             error = describe (format) + " cannot hold " + juce::String (channels) + " channels at " + juce::String (std::lround (sampleRate)) + " Hz";
             return;
         }
-        wav = std::make_unique<WavFile> (file, format == OutputFormat::wavFloat, bits / 8, (int) std::lround (sampleRate), channels, wavSizeLimit);
+        const auto fd = openForWriting (file);
+        if (fd < 0)
+        {
+            error = systemReason (errno);
+            return;
+        }
+        wav = std::make_unique<WavFile> (fd, format == OutputFormat::wavFloat, bits / 8, (int) std::lround (sampleRate), channels, wavSizeLimit);
         if (! wav->isOpen())
         {
             wav.reset();
-            error = "cannot create the file";
+            error = "write error (disk full?)";
         }
         return;
     }
@@ -396,7 +519,14 @@ SoundFileWriter::SoundFileWriter (const juce::File& file, OutputFormat f, double
         return;
     }
 
-    handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    const auto fd = openForWriting (file);
+    if (fd < 0)
+    {
+        error = systemReason (errno);
+        return;
+    }
+    // libsndfile owns the descriptor from here, and closes it also when it fails.
+    handle = sf_open_fd (fd, SFM_WRITE, &info, SF_TRUE);
     if (handle == nullptr)
         error = sf_strerror (nullptr);
 }
@@ -459,15 +589,16 @@ bool SoundFileWriter::close()
 {
     if (wav != nullptr)
     {
-        const auto ok = wav->close();
+        writtenSize = wav->close();
         wav.reset();
-        return ok;
+        return writtenSize >= 0;
     }
     if (handle == nullptr)
         return false;
 
-    sf_write_sync (handle);
-    const auto ok = sf_close (handle) == 0;
+    // libsndfile keeps a write error it met; sf_close reports one met while finishing.
+    const auto failedBefore = sf_error (handle) != SF_ERR_NO_ERROR;
+    const auto ok = sf_close (handle) == 0 && ! failedBefore;
     handle = nullptr;
     return ok;
 }

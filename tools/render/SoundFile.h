@@ -33,22 +33,26 @@ enum class OutputFormat
     wav24,
     wav16, // TPDF dithered
     flac, // 24-bit
-    aiff // 24-bit
+    aiff, // 24-bit
+    oggVorbis, // lossy, libsndfile's default quality
+    opus, // lossy; 8, 12, 16, 24 or 48 kHz only
+    mp3 // lossy, libsndfile's default bit rate
 };
 
-/** "wav", "wav24", "wav16", "flac" or "aiff"; empty for an unknown name. */
+/** "wav", "wav24", "wav16", "flac", "aiff", "ogg", "opus" or "mp3"; empty for an unknown name. */
 std::optional<OutputFormat> outputFormatNamed (const juce::String& name);
 
-/** The format a file name asks for: .flac, .aif/.aiff, anything else a float WAV. */
+/** The format a file name asks for: .flac, .aif/.aiff, .ogg/.oga, .opus, .mp3, anything
+    else a float WAV. */
 OutputFormat outputFormatFor (const juce::File& file);
 
-/** ".wav", ".flac" or ".aiff". */
+/** ".wav", ".flac", ".aiff", ".ogg", ".opus" or ".mp3". */
 juce::String extensionOf (OutputFormat format);
 
 /** What the summary calls it, e.g. "WAV 32-bit float". */
 juce::String describe (OutputFormat format);
 
-/** Writes audio: FLAC and AIFF through libsndfile, WAV itself. 16-bit output gets TPDF
+/** Writes audio: FLAC, AIFF, Ogg Vorbis, Opus and MP3 through libsndfile, WAV itself. 16-bit output gets TPDF
     dither; integer formats clip at full scale.
 
     A WAV file carries the standard header of its sample type (a float file's format
@@ -58,10 +62,10 @@ juce::String describe (OutputFormat format);
 class SoundFileWriter
 {
 public:
-    /** Opens the file for writing; check isOpen(), or getError() for why not.
+    /** Opens the file (by the name the file system holds) for writing, from its start;
+        check isOpen(), or getError() for why not.
         `wavSizeLimit` is where a WAV becomes RF64 (tests set it low). */
-    SoundFileWriter (const juce::File& file, OutputFormat format, double sampleRate, int numChannels,
-                     juce::uint64 wavSizeLimit = 0xffffffffull);
+    SoundFileWriter (const juce::File& file, OutputFormat format, double sampleRate, int numChannels, juce::uint64 wavSizeLimit = 0xffffffffull);
     ~SoundFileWriter();
 
     bool isOpen() const noexcept { return handle != nullptr || wav != nullptr; }
@@ -73,6 +77,11 @@ public:
     /** Finishes the file; false when it could not be completed. */
     bool close();
 
+    /** The size of the finished file, for the formats written here (WAV); -1 otherwise or
+        before close(). Checked against the file on the disk, which a silently short write
+        would not match. */
+    juce::int64 getWrittenSize() const noexcept { return writtenSize; }
+
 private:
     class WavFile;
 
@@ -81,6 +90,7 @@ private:
     OutputFormat format;
     int numChannels;
     juce::String error;
+    juce::int64 writtenSize = -1;
     std::vector<float> interleavedFloat;
     std::vector<int> interleavedInt;
     std::vector<juce::uint8> packed;

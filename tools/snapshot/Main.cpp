@@ -1,14 +1,19 @@
 // halcyon-snapshot: builds a processor and its editor, optionally runs a tone
 // or an audio file through the processor so that the needle and lamps move,
-// lets the editor's meter timer run, and writes a PNG of the window.
+// lets the editor's meter timer run, and writes a PNG (or a JPEG) of the window.
 
+#include "OutputFile.h"
 #include "ParameterSettings.h"
 #include "RenderPlot.h"
 #include "SoundFile.h"
+#include "StandardStreams.h"
 #include "XDisplay.h"
+#include "common/AtomicFile.h"
+#include "common/SettingsStore.h"
+#include "common/SystemNames.h"
+#include "common/TextChecks.h"
 #include "editor/HalcyonAudioProcessorEditor.h"
 #include "processor/HalcyonC480Processor.h"
-#include "common/SettingsStore.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,14 +34,16 @@ struct SnapshotOptions
     juce::String open; // "menu", "presets", "about" or "update"
     juce::String announced; // a version the update check is taken to have found
     juce::File settingsFile; // --settings: the settings file to start from and write back
+    std::optional<juce::String> startingSettings; // its text, when it exists
 };
 
 const char* usage =
-    "usage: halcyon-snapshot OUT.png [--mode vintage|modern] [--width W] [--set ID=VALUE ...]\n"
+    "usage: halcyon-snapshot OUT.png|OUT.jpg [--mode vintage|modern] [--width W] [--set ID=VALUE ...]\n"
     "                        [--tone DBFS | --signal FILE] [--open menu|presets|about|update] [--announce VERSION]\n"
     "                        [--settings FILE]\n"
     "\n"
-    "Writes a PNG of the KX Halcyon 480 Levelkeeper editor; needs a display (run under xvfb-run).\n"
+    "Writes a PNG (or, for OUT.jpg, a JPEG) of the KX Halcyon 480 Levelkeeper editor; needs a\n"
+    "display (run under xvfb-run). OUT may be a device or a FIFO: it is written in place.\n"
     "  --mode M         vintage (MODE on) or modern (MODE off)\n"
     "  --width W        window width in pixels, 750 to 2000 (default 1200); the height\n"
     "                   follows as the window's own corner drag would set it\n"
@@ -117,6 +124,21 @@ juce::String parse (const juce::StringArray& args, SnapshotOptions& options)
             options.settingsFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
             if (options.settingsFile.isDirectory())
                 return "--settings needs a file, not a folder";
+            // The settings are read through JUCE, which knows names as UTF-8 text only; an
+            // existing file of another name must not be taken for a new one and overwritten.
+            if (halcyon::systemPath (options.settingsFile) != options.settingsFile.getFullPathName().toStdString())
+                return "--settings needs a file whose name is UTF-8";
+            // Read now, without blocking: a FIFO or a device is refused, not waited on or
+            // read for ever, and a file is taken only as the text a settings file is.
+            if (options.settingsFile.exists() || options.settingsFile.isSymbolicLink())
+            {
+                const auto shown = "--settings '" + halcyon::shownName (options.settingsFile.getFullPathName()) + "'";
+                if (! halcyon::isRegularFile (options.settingsFile))
+                    return shown + " is not a regular file";
+                options.startingSettings = halcyon::readTextFile (options.settingsFile);
+                if (! options.startingSettings)
+                    return shown + " is not a settings file (text of at most " + juce::String ((int) (halcyon::mostFileBytes >> 20)) + " MiB)";
+            }
         }
         else if (arg.startsWith ("-"))
         {
@@ -136,6 +158,8 @@ juce::String parse (const juce::StringArray& args, SnapshotOptions& options)
         return "expected one output file (see --help)";
 
     options.output = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
+    if (options.output.hasFileExtension ("gif;bmp;tif;tiff;webp;svg;ico;avif;heic"))
+        return "OUT must be a .png or a .jpg (anything else is written as a PNG), not a " + options.output.getFileExtension().substring (1).toUpperCase();
     return {};
 }
 
@@ -145,7 +169,7 @@ juce::String parse (const juce::StringArray& args, SnapshotOptions& options)
 class PrivateDataFolder
 {
 public:
-    explicit PrivateDataFolder (const juce::File& settingsFile)
+    PrivateDataFolder (const juce::File& settingsFile, const std::optional<juce::String>& startingSettings)
         : settings (settingsFile)
     {
         char pattern[] = "/tmp/halcyon-snapshot-XXXXXX";
@@ -154,10 +178,11 @@ public:
         root = juce::File (pattern);
         setenv ("XDG_CONFIG_HOME", pattern, 1);
 
-        if (settings.existsAsFile())
+        if (startingSettings)
         {
             storedSettings().getParentDirectory().createDirectory();
-            settings.copyFileTo (storedSettings());
+            if (halcyon::AtomicFileWriter::write (storedSettings(), *startingSettings).failed())
+                root.deleteRecursively();
         }
     }
 
@@ -174,10 +199,10 @@ public:
     {
         if (settings == juce::File() || ! storedSettings().existsAsFile())
             return juce::Result::ok();
-        juce::TemporaryFile temporary (settings);
-        if (! storedSettings().copyFileTo (temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
-            return juce::Result::fail ("cannot write settings '" + settings.getFullPathName() + "'");
-        return juce::Result::ok();
+        const auto text = halcyon::readTextFile (storedSettings());
+        if (! text)
+            return juce::Result::fail ("cannot read the settings the editor stored");
+        return halcyon::writeOutputFile (settings, text->toRawUTF8(), text->getNumBytesAsUTF8());
     }
 
 private:
@@ -240,7 +265,7 @@ juce::Result runSignal (HalcyonC480Processor& processor, const juce::File& file)
 {
     auto opened = halcyon::openAudioFile (file);
     if (opened.reader == nullptr)
-        return juce::Result::fail ("cannot read signal '" + file.getFullPathName() + "': " + opened.error);
+        return juce::Result::fail ("cannot read signal '" + halcyon::shownName (file.getFullPathName()) + "': " + opened.error);
     auto& reader = opened.reader;
 
     run (processor, reader->sampleRate, [&reader] (juce::AudioBuffer<float>& block, juce::int64 position)
@@ -345,23 +370,36 @@ juce::Result snapshot (const SnapshotOptions& options)
     if (auto* window = dynamic_cast<HalcyonAudioProcessorEditor*> (editor.get()); window != nullptr && options.open == "presets")
         image = withOpenMenu (window->getMainPanel().getPresetPanel().presetLabel, *editor, image);
     editor.reset();
-    return halcyon::writePng (image, options.output);
+    return halcyon::writeImage (image, options.output);
 }
 } // namespace
 
 int main (int argc, char* argv[])
 {
+    halcyon::openMissingStandardDescriptors();
+
     // A command-line tool never calls the update endpoint.
     setenv ("HALCYON_UPDATE_URL", "", 1);
 
+    // Names as the file system holds them, UTF-8 or not.
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+        args.add (halcyon::nameFromBytes (argv[i]));
+
+    const auto printed = [] (int exitCode)
+    {
+        if (const auto written = halcyon::checkStandardOutput(); written.failed())
+        {
+            std::fprintf (stderr, "halcyon-snapshot: %s\n", written.getErrorMessage().toRawUTF8());
+            return exitCode == 0 ? 1 : exitCode;
+        }
+        return exitCode;
+    };
 
     if (args.contains ("--help") || args.contains ("-h"))
     {
-        std::printf ("%s", usage);
-        return 0;
+        halcyon::printToStandardOutput (usage);
+        return printed (0);
     }
 
     SnapshotOptions options;
@@ -377,7 +415,9 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    const PrivateDataFolder dataFolder (options.settingsFile);
+    if (! halcyon::isSpecialFile (options.output))
+        halcyon::AtomicFileWriter::removeStale (options.output.getParentDirectory(), halcyon::partialExtension);
+    const PrivateDataFolder dataFolder (options.settingsFile, options.startingSettings);
     if (! dataFolder.isReady())
     {
         std::fprintf (stderr, "halcyon-snapshot: cannot make a private data folder in /tmp\n");
@@ -395,6 +435,6 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    std::printf ("wrote %s\n", options.output.getFullPathName().toRawUTF8());
-    return 0;
+    halcyon::printToStandardOutput ("wrote " + halcyon::shownName (options.output.getFullPathName()) + "\n");
+    return printed (0);
 }

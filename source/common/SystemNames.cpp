@@ -1,4 +1,4 @@
-#include "SystemNames.h"
+#include "common/SystemNames.h"
 
 #include "common/TextChecks.h"
 
@@ -14,7 +14,10 @@ namespace
     size_t validSequenceAt (const std::string& bytes, size_t at)
     {
         const auto lead = (unsigned char) bytes[at];
-        const size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead < 0xe0 ? 2 : lead >= 0xe0 && lead < 0xf0 ? 3 : lead >= 0xf0 && lead < 0xf5 ? 4 : 0;
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead < 0xe0 ? 2
+                                            : lead >= 0xe0 && lead < 0xf0   ? 3
+                                            : lead >= 0xf0 && lead < 0xf5   ? 4
+                                                                            : 0;
         return length > 0 && at + length <= bytes.size() && isValidUtf8 (bytes.data() + at, length) ? length : 0;
     }
 } // namespace
@@ -43,14 +46,27 @@ juce::String nameFromBytes (const std::string& bytes)
 
 std::string bytesOf (const juce::String& name)
 {
+    // Most names carry no byte: their UTF-8 text is their bytes.
+    auto carries = false;
+    for (auto p = name.getCharPointer(); ! p.isEmpty() && ! carries;)
+        carries = isCarried (p.getAndAdvance());
+    if (! carries)
+        return name.toStdString();
+
     std::string bytes;
     for (auto p = name.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
         if (isCarried (c))
+        {
             bytes += (char) (c - carriedBase);
+        }
         else
-            bytes += juce::String::charToString (c).toStdString();
+        {
+            char utf8[8] = {};
+            juce::CharPointer_UTF8 (utf8).write (c);
+            bytes += utf8;
+        }
     }
     return bytes;
 }
