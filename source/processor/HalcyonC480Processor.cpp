@@ -324,6 +324,23 @@ void HalcyonC480Processor::installState (HostStateHandoff::State state)
     parameterTree.replaceState (state.tree);
 }
 
+void HalcyonC480Processor::installHeldState (HostStateHandoff::State state)
+{
+    // Replacing the whole tree would write every parameter again from values read a moment
+    // before, losing a change the host makes on its own thread in between; the tree's
+    // parameter children follow the parameters by themselves.
+    auto& live = parameterTree.state;
+    for (int i = live.getNumProperties(); --i >= 0;)
+        if (const auto name = live.getPropertyName (i); ! state.tree.hasProperty (name))
+            live.removeProperty (name, nullptr);
+    for (int i = 0; i < state.tree.getNumProperties(); ++i)
+    {
+        const auto name = state.tree.getPropertyName (i);
+        live.setProperty (name, state.tree.getProperty (name), nullptr);
+    }
+    presetPathValue = state.presetPath;
+}
+
 void HalcyonC480Processor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto state = readHostState (data, sizeInBytes);

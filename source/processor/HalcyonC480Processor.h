@@ -115,6 +115,10 @@ private:
     /** Makes a state the tree and the preset path; message thread. */
     void installState (HostStateHandoff::State state);
 
+    /** Installs a state held for the message thread: everything but the parameters, which
+        took their values when the state came and which the host may move meanwhile. */
+    void installHeldState (HostStateHandoff::State state);
+
     /** Reads the play head and clears the engine when the transport has just started. */
     void trackTransport();
     void setParams();
@@ -140,12 +144,7 @@ private:
 
     // Last: it goes first, so that no held state is installed into a half-destroyed instance.
     HostStateHandoff stateHandoff { [this] (HostStateHandoff::State state)
-                                    {
-                                        // The parameters were set when the state came, and the
-                                        // host may have moved them since.
-                                        takeParameterValues (state.tree);
-                                        installState (std::move (state));
-                                    } };
+                                    { installHeldState (std::move (state)); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyonC480Processor)
 };
