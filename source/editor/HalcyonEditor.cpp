@@ -46,7 +46,7 @@ HalcyonEditor::HalcyonEditor (HalcyonC480Processor& p, juce::ActionListener& hel
     , slope (p.getParameterTree(), helpListener)
     , outTrim (p.getParameterTree(), helpListener)
     , processor (p)
-    , modeParameter (*p.getParameters().getLast())
+    , modeParameter (*p.getParameterTree().getParameter (ParamIDs::mode))
 {
     for (auto* child : children())
         addAndMakeVisible (child);
