@@ -4,27 +4,14 @@ namespace halcyon::dsp
 {
 namespace
 {
-    /** One half-band stage: transition width (of the stage's output rate) and stopband, in
-        each direction. */
-    struct StageDesign
+    /** The whole number of samples a fractional delay is topped up to, and the Thiran delay
+        that does it (kept between 0.618 and 1.618 samples, where the allpass is well behaved). */
+    std::pair<int, double> wholeLatency (double latency)
     {
-        float widthUp, stopUpDb, widthDown, stopDownDb;
-    };
-
-    constexpr StageDesign firstStage { 0.015f, -100.0f, 0.015f, -100.0f };
-    constexpr StageDesign laterStage { 0.1f, -90.0f, 0.1f, -90.0f };
-
-    std::unique_ptr<juce::dsp::Oversampling<float>> makeStages (int numChannels, int numStages, int maximumBlockSize)
-    {
-        auto stages = std::make_unique<juce::dsp::Oversampling<float>> ((size_t) numChannels);
-        for (int n = 0; n < numStages; ++n)
-        {
-            const auto& d = n == 0 ? firstStage : laterStage;
-            stages->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, d.widthUp, d.stopUpDb, d.widthDown, d.stopDownDb);
-        }
-        stages->setUsingIntegerLatency (true);
-        stages->initProcessing ((size_t) maximumBlockSize);
-        return stages;
+        auto topUp = 1.0 - (latency - std::floor (latency));
+        if (topUp < 0.618)
+            topUp += 1.0;
+        return { (int) std::lround (latency + topUp), topUp };
     }
 } // namespace
 
@@ -36,34 +23,44 @@ int ModuleOversampler::effectiveFactor (int requested, double sampleRate) noexce
     return factor;
 }
 
+ModuleOversampler::ModuleOversampler()
+{
+    first.design (0.015, -100.0);
+    second.design (0.1, -90.0);
+}
+
+void ModuleOversampler::resize (Rate& rate, int length)
+{
+    for (size_t c = 0; c < 2; ++c)
+    {
+        rate.samples[c].assign ((size_t) length, 0.0f);
+        rate.pointers[c] = rate.samples[c].data();
+    }
+}
+
 void ModuleOversampler::prepare (int newNumChannels, int newMaximumBlockSize)
 {
-    newNumChannels = juce::jmax (1, newNumChannels);
-    newMaximumBlockSize = juce::jmax (1, newMaximumBlockSize);
+    numChannels = juce::jlimit (1, 2, newNumChannels);
+    maximumBlockSize = juce::jmax (1, newMaximumBlockSize);
+    resize (twice, 2 * maximumBlockSize);
+    resize (fourTimes, 4 * maximumBlockSize);
 
-    if (newNumChannels != numChannels || newMaximumBlockSize != maximumBlockSize)
+    const double delays[] = { first.getLatency(), first.getLatency() + second.getLatency() / 2.0 };
+    for (size_t i = 0; i < topUp.size(); ++i)
     {
-        numChannels = newNumChannels;
-        maximumBlockSize = newMaximumBlockSize;
-        for (size_t i = 0; i < byFactor.size(); ++i)
-        {
-            byFactor[i] = makeStages (numChannels, (int) i + 1, maximumBlockSize);
-            latencies[i] = juce::roundToInt (byFactor[i]->getLatencyInSamples());
-        }
+        const auto [whole, fraction] = wholeLatency (delays[i]);
+        latencies[i] = whole;
+        topUp[i].setDelay (fraction);
     }
     reset();
 }
 
 void ModuleOversampler::reset() noexcept
 {
-    for (auto& stages : byFactor)
-        if (stages != nullptr)
-            stages->reset();
-}
-
-juce::dsp::Oversampling<float>* ModuleOversampler::stagesFor (int factor) const noexcept
-{
-    return factor == 2 ? byFactor[0].get() : (factor == 4 ? byFactor[1].get() : nullptr);
+    first.reset();
+    second.reset();
+    for (auto& delay : topUp)
+        delay.reset();
 }
 
 int ModuleOversampler::getLatency (int factor) const noexcept
@@ -71,16 +68,32 @@ int ModuleOversampler::getLatency (int factor) const noexcept
     return factor == 2 ? latencies[0] : (factor == 4 ? latencies[1] : 0);
 }
 
-juce::dsp::AudioBlock<float> ModuleOversampler::up (int factor, const juce::dsp::AudioBlock<const float>& block) noexcept
+juce::dsp::AudioBlock<float> ModuleOversampler::up (int factor, const juce::dsp::AudioBlock<float>& block) noexcept
 {
-    auto* stages = stagesFor (factor);
-    jassert (stages != nullptr && (int) block.getNumSamples() <= maximumBlockSize);
-    return stages != nullptr ? stages->processSamplesUp (block) : juce::dsp::AudioBlock<float>();
+    const auto channels = (int) juce::jmin ((size_t) numChannels, block.getNumChannels());
+    const auto length = (int) block.getNumSamples();
+    jassert (length <= maximumBlockSize && (factor == 2 || factor == 4));
+
+    const float* inputs[2] = { block.getChannelPointer (0), block.getChannelPointer ((size_t) channels - 1) };
+    first.up (inputs, twice.pointers, channels, length);
+    if (factor == 2)
+        return { twice.pointers, (size_t) channels, (size_t) (2 * length) };
+
+    second.up (twice.pointers, fourTimes.pointers, channels, 2 * length);
+    return { fourTimes.pointers, (size_t) channels, (size_t) (4 * length) };
 }
 
 void ModuleOversampler::down (int factor, juce::dsp::AudioBlock<float>& block) noexcept
 {
-    if (auto* stages = stagesFor (factor))
-        stages->processSamplesDown (block);
+    const auto channels = (int) juce::jmin ((size_t) numChannels, block.getNumChannels());
+    const auto length = (int) block.getNumSamples();
+    float* outputs[2] = { block.getChannelPointer (0), block.getChannelPointer ((size_t) channels - 1) };
+
+    if (factor == 4)
+        second.down (fourTimes.pointers, twice.pointers, channels, 2 * length);
+    first.down (twice.pointers, outputs, channels, length);
+
+    auto& delay = topUp[factor == 4 ? 1 : 0];
+    delay.process (outputs[0], outputs[1], length);
 }
 } // namespace halcyon::dsp

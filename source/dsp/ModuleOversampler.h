@@ -1,21 +1,25 @@
 #pragma once
 
+#include "dsp/HalfBandStage.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
-#include <memory>
+#include <vector>
 
 namespace halcyon::dsp
 {
 /** Up- and downsampling around the compressor module, by 2 or 4, with a whole-sample
-    latency. Both factors are built when the channel count or block size changes (allocating);
-    switching between them afterwards allocates nothing.
+    latency, for one or two channels. The buffers are sized when the channel count or block
+    size changes (allocating); switching factors afterwards allocates nothing.
 
-    The half-band filters are polyphase IIR allpass cascades: against linear-phase FIR
-    half-bands of the same stopband they alias no more, cost a fraction and delay the signal a
-    few samples instead of dozens. The first stage is narrow (its passband reaches 21.4 kHz at
-    44.1 kHz and its stopband begins before the fifth harmonic of a 5 kHz tone folds back at
-    48 kHz); the later stage only has to clear the first stage's band. */
+    The filters are polyphase IIR half-bands (HalfBandStage). Against JUCE's linear-phase FIR
+    half-bands of the same stopband they alias as little (within 1 dB on the factory presets)
+    at a small part of the cost and delay the signal a few samples instead of about 220. The
+    first stage is narrow: its passband reaches 21.4 kHz at 44.1 kHz, and its stopband begins
+    before the fifth harmonic of a 5 kHz tone folds back at 48 kHz. The second (4x only)
+    just has to clear the first stage's band. A Thiran allpass tops the delay up to a whole
+    sample. */
 class ModuleOversampler
 {
 public:
@@ -25,10 +29,12 @@ public:
     /** The factor in effect for a requested factor (1, 2 or 4) at a host rate. */
     static int effectiveFactor (int requested, double sampleRate) noexcept;
 
-    /** Builds both factors for this many channels and samples per block (message thread). */
+    ModuleOversampler();
+
+    /** Sizes the buffers for this many channels (1 or 2) and samples per block (message thread). */
     void prepare (int numChannels, int maximumBlockSize);
 
-    /** Clears the filters of both factors. */
+    /** Clears the filters and the delays. */
     void reset() noexcept;
 
     /** The delay, in host samples, that a factor adds (0 for 1). */
@@ -38,15 +44,50 @@ public:
     int getMaximumBlockSize() const noexcept { return maximumBlockSize; }
 
     /** Upsamples the block by `factor` (2 or 4); the result lives until the next call. */
-    juce::dsp::AudioBlock<float> up (int factor, const juce::dsp::AudioBlock<const float>& block) noexcept;
+    juce::dsp::AudioBlock<float> up (int factor, const juce::dsp::AudioBlock<float>& block) noexcept;
 
     /** Downsamples what the last `up` returned into `block`, which has that call's length. */
     void down (int factor, juce::dsp::AudioBlock<float>& block) noexcept;
 
 private:
-    juce::dsp::Oversampling<float>* stagesFor (int factor) const noexcept;
+    /** A first-order Thiran allpass: a delay of `samples` (about 0.6 to 1.6) at low frequencies. */
+    struct FractionalDelay
+    {
+        void setDelay (double samples) { eta = (float) ((1.0 - samples) / (1.0 + samples)); }
+        void reset() noexcept { lastIn = lastOut = {}; }
+        /** Both channels in one pass (channel 1 may be channel 0), so their recursions overlap. */
+        void process (float* left, float* right, int numSamples) noexcept
+        {
+            auto x0 = lastIn[0], y0 = lastOut[0], x1 = lastIn[1], y1 = lastOut[1];
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto l = left[i], r = right[i];
+                y0 = (eta * l + x0) - eta * y0;
+                y1 = (eta * r + x1) - eta * y1;
+                x0 = l;
+                x1 = r;
+                left[i] = y0;
+                right[i] = y1;
+            }
+            lastIn = { x0, x1 };
+            lastOut = { y0, y1 };
+        }
 
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 2> byFactor; // 2x, 4x
+        float eta = 0.0f;
+        std::array<float, 2> lastIn {}, lastOut {};
+    };
+
+    struct Rate
+    {
+        std::vector<float> samples[2];
+        float* pointers[2] {};
+    };
+
+    void resize (Rate& rate, int length);
+
+    HalfBandStage first, second;
+    Rate twice, fourTimes;
+    std::array<FractionalDelay, 2> topUp; // 2x, 4x
     std::array<int, 2> latencies {};
     int numChannels = 0;
     int maximumBlockSize = 0;
