@@ -15,24 +15,22 @@ namespace
 
 void HalfBandStage::design (double transitionWidth, double stopbandDb)
 {
-    // The design's order grows with the stopband; step it down until the count is even.
-    auto structure = juce::dsp::FilterDesign<double>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
-    for (auto db = stopbandDb; structure.alpha.size() % 2 != 0;)
-        structure = juce::dsp::FilterDesign<double>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, db -= 1.0);
-
+    const auto structure = juce::dsp::FilterDesign<double>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
     const auto& alpha = structure.alpha;
-    sectionsPerPath = juce::jmin (maxSectionsPerPath, alpha.size() / 2);
-    jassert (sectionsPerPath * 2 == alpha.size());
+    sectionsPerPath = juce::jmin (maxSectionsPerPath, (alpha.size() + 1) / 2);
+    jassert (alpha.size() <= 2 * maxSectionsPerPath);
 
     // Coefficients alternate between the direct and the delayed path; the delayed path's
-    // extra sample is the odd position of the interleaved higher rate.
+    // extra sample is the odd position of the interleaved higher rate. A path one section
+    // short gets a = 1, which passes its input unchanged (its state stays exactly 0).
     auto directDelay = 0.0, delayedDelay = 1.0;
     for (int s = 0; s < sectionsPerPath; ++s)
     {
-        const auto direct = (float) alpha[2 * s], delayed = (float) alpha[2 * s + 1];
-        coefficients[(size_t) s] = Quad { direct, delayed, direct, delayed };
-        directDelay += sectionDelay (alpha[2 * s]);
-        delayedDelay += sectionDelay (alpha[2 * s + 1]);
+        const auto direct = 2 * s < alpha.size() ? alpha[2 * s] : 1.0;
+        const auto delayed = 2 * s + 1 < alpha.size() ? alpha[2 * s + 1] : 1.0;
+        coefficients[(size_t) s] = Quad { (float) direct, (float) delayed, (float) direct, (float) delayed };
+        directDelay += sectionDelay (direct);
+        delayedDelay += sectionDelay (delayed);
     }
 
     // Near DC the two paths agree in phase, so their sum is delayed by their mean, in samples
@@ -46,6 +44,24 @@ void HalfBandStage::reset() noexcept
     upState.fill (Quad {});
     downState.fill (Quad {});
     downDelay.fill (0.0f);
+    topUpIn.fill (0.0f);
+    topUpOut.fill (0.0f);
+}
+
+template <int sections>
+void HalfBandStage::cascade (const std::array<Quad, sections>& a, std::array<Quad, sections + 1>& previous, Quad& x) noexcept
+{
+    // Section s: y[n] = a x[n] + x[n-1] - a y[n-1]. previous[s] is section s's last input, which
+    // is also section s - 1's last output; only y[n-1] feeds back, through one multiply and one
+    // subtraction, so the sections' recursions overlap from sample to sample.
+    for (int s = 0; s < sections; ++s)
+    {
+        const auto i = (size_t) s;
+        const Quad y = (a[i] * x + previous[i]) - a[i] * previous[i + 1];
+        previous[i] = x;
+        x = y;
+    }
+    previous[(size_t) sections] = x;
 }
 
 template <int sections>
@@ -56,22 +72,17 @@ void HalfBandStage::upWith (const float* const* inputs, float* const* outputs, i
     auto* out0 = outputs[0];
     auto* out1 = numChannels > 1 ? outputs[1] : nullptr;
 
-    std::array<Quad, sections> a, state;
+    std::array<Quad, sections> a;
+    std::array<Quad, sections + 1> state;
     for (int s = 0; s < sections; ++s)
-    {
         a[(size_t) s] = coefficients[(size_t) s];
+    for (int s = 0; s <= sections; ++s)
         state[(size_t) s] = upState[(size_t) s];
-    }
 
     for (int i = 0; i < numSamples; ++i)
     {
         Quad x { in0[i], in0[i], in1[i], in1[i] };
-        for (int s = 0; s < sections; ++s)
-        {
-            const Quad y = a[(size_t) s] * x + state[(size_t) s];
-            state[(size_t) s] = x - a[(size_t) s] * y;
-            x = y;
-        }
+        cascade<sections> (a, state, x);
         out0[2 * i] = x[0];
         out0[2 * i + 1] = x[1];
         if (out1 != nullptr)
@@ -81,45 +92,57 @@ void HalfBandStage::upWith (const float* const* inputs, float* const* outputs, i
         }
     }
 
-    for (int s = 0; s < sections; ++s)
+    for (int s = 0; s <= sections; ++s)
         upState[(size_t) s] = state[(size_t) s];
 }
 
-template <int sections>
-void HalfBandStage::downWith (const float* const* inputs, float* const* outputs, int numChannels, int numSamples) noexcept
+template <int sections, bool toppedUp>
+void HalfBandStage::downWith (const float* const* inputs, float* const* outputs, int numChannels, int numSamples, float topUp) noexcept
 {
     const auto* in0 = inputs[0];
     const auto* in1 = numChannels > 1 ? inputs[1] : inputs[0];
     auto* out0 = outputs[0];
     auto* out1 = numChannels > 1 ? outputs[1] : nullptr;
 
-    std::array<Quad, sections> a, state;
+    std::array<Quad, sections> a;
+    std::array<Quad, sections + 1> state;
     for (int s = 0; s < sections; ++s)
-    {
         a[(size_t) s] = coefficients[(size_t) s];
+    for (int s = 0; s <= sections; ++s)
         state[(size_t) s] = downState[(size_t) s];
-    }
     auto delay0 = downDelay[0], delay1 = downDelay[1];
+    auto in0Last = topUpIn[0], in1Last = topUpIn[1], out0Last = topUpOut[0], out1Last = topUpOut[1];
 
     for (int i = 0; i < numSamples; ++i)
     {
         Quad x { in0[2 * i], in0[2 * i + 1], in1[2 * i], in1[2 * i + 1] };
-        for (int s = 0; s < sections; ++s)
-        {
-            const Quad y = a[(size_t) s] * x + state[(size_t) s];
-            state[(size_t) s] = x - a[(size_t) s] * y;
-            x = y;
-        }
-        out0[i] = 0.5f * (delay0 + x[0]);
+        cascade<sections> (a, state, x);
+        // The two channels' Thiran recursions overlap with the cascades of the next sample.
+        const auto y0 = 0.5f * (delay0 + x[0]), y1 = 0.5f * (delay1 + x[2]);
         delay0 = x[1];
-        if (out1 != nullptr)
-            out1[i] = 0.5f * (delay1 + x[2]);
         delay1 = x[3];
+        if constexpr (toppedUp)
+        {
+            out0Last = (topUp * y0 + in0Last) - topUp * out0Last;
+            out1Last = (topUp * y1 + in1Last) - topUp * out1Last;
+            in0Last = y0;
+            in1Last = y1;
+        }
+        else
+        {
+            out0Last = y0;
+            out1Last = y1;
+        }
+        out0[i] = out0Last;
+        if (out1 != nullptr)
+            out1[i] = out1Last;
     }
 
-    for (int s = 0; s < sections; ++s)
+    for (int s = 0; s <= sections; ++s)
         downState[(size_t) s] = state[(size_t) s];
     downDelay = { delay0, delay1 };
+    topUpIn = { in0Last, in1Last };
+    topUpOut = { out0Last, out1Last };
 }
 
 namespace
@@ -158,9 +181,13 @@ void HalfBandStage::up (const float* const* inputs, float* const* outputs, int n
                   { upWith<decltype (sections)::value> (inputs, outputs, numChannels, numSamples); });
 }
 
-void HalfBandStage::down (const float* const* inputs, float* const* outputs, int numChannels, int numSamples) noexcept
+void HalfBandStage::down (const float* const* inputs, float* const* outputs, int numChannels, int numSamples, const float* topUp) noexcept
 {
     withSections (sectionsPerPath, [&] (auto sections)
-                  { downWith<decltype (sections)::value> (inputs, outputs, numChannels, numSamples); });
+                  {
+                      if (topUp != nullptr)
+                          downWith<decltype (sections)::value, true> (inputs, outputs, numChannels, numSamples, *topUp);
+                      else
+                          downWith<decltype (sections)::value, false> (inputs, outputs, numChannels, numSamples, 0.0f); });
 }
 } // namespace halcyon::dsp

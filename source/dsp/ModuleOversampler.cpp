@@ -25,8 +25,8 @@ int ModuleOversampler::effectiveFactor (int requested, double sampleRate) noexce
 
 ModuleOversampler::ModuleOversampler()
 {
-    first.design (0.015, -100.0);
-    second.design (0.1, -90.0);
+    first.design (0.015, -90.0);
+    second.design (0.2, -100.0);
 }
 
 void ModuleOversampler::resize (Rate& rate, int length)
@@ -46,11 +46,11 @@ void ModuleOversampler::prepare (int newNumChannels, int newMaximumBlockSize)
     resize (fourTimes, 4 * maximumBlockSize);
 
     const double delays[] = { first.getLatency(), first.getLatency() + second.getLatency() / 2.0 };
-    for (size_t i = 0; i < topUp.size(); ++i)
+    for (size_t i = 0; i < topUps.size(); ++i)
     {
         const auto [whole, fraction] = wholeLatency (delays[i]);
         latencies[i] = whole;
-        topUp[i].setDelay (fraction);
+        topUps[i] = HalfBandStage::topUpFor (fraction);
     }
     reset();
 }
@@ -59,8 +59,6 @@ void ModuleOversampler::reset() noexcept
 {
     first.reset();
     second.reset();
-    for (auto& delay : topUp)
-        delay.reset();
 }
 
 int ModuleOversampler::getLatency (int factor) const noexcept
@@ -91,9 +89,6 @@ void ModuleOversampler::down (int factor, juce::dsp::AudioBlock<float>& block) n
 
     if (factor == 4)
         second.down (fourTimes.pointers, twice.pointers, channels, 2 * length);
-    first.down (twice.pointers, outputs, channels, length);
-
-    auto& delay = topUp[factor == 4 ? 1 : 0];
-    delay.process (outputs[0], outputs[1], length);
+    first.down (twice.pointers, outputs, channels, length, &topUps[factor == 4 ? 1 : 0]);
 }
 } // namespace halcyon::dsp

@@ -19,7 +19,7 @@ namespace halcyon::dsp
     first stage is narrow: its passband reaches 21.4 kHz at 44.1 kHz, and its stopband begins
     before the fifth harmonic of a 5 kHz tone folds back at 48 kHz. The second (4x only)
     just has to clear the first stage's band. A Thiran allpass tops the delay up to a whole
-    sample. */
+    sample, in the first stage's downsampling pass. */
 class ModuleOversampler
 {
 public:
@@ -50,33 +50,6 @@ public:
     void down (int factor, juce::dsp::AudioBlock<float>& block) noexcept;
 
 private:
-    /** A first-order Thiran allpass: a delay of `samples` (about 0.6 to 1.6) at low frequencies. */
-    struct FractionalDelay
-    {
-        void setDelay (double samples) { eta = (float) ((1.0 - samples) / (1.0 + samples)); }
-        void reset() noexcept { lastIn = lastOut = {}; }
-        /** Both channels in one pass (channel 1 may be channel 0), so their recursions overlap. */
-        void process (float* left, float* right, int numSamples) noexcept
-        {
-            auto x0 = lastIn[0], y0 = lastOut[0], x1 = lastIn[1], y1 = lastOut[1];
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto l = left[i], r = right[i];
-                y0 = (eta * l + x0) - eta * y0;
-                y1 = (eta * r + x1) - eta * y1;
-                x0 = l;
-                x1 = r;
-                left[i] = y0;
-                right[i] = y1;
-            }
-            lastIn = { x0, x1 };
-            lastOut = { y0, y1 };
-        }
-
-        float eta = 0.0f;
-        std::array<float, 2> lastIn {}, lastOut {};
-    };
-
     struct Rate
     {
         std::vector<float> samples[2];
@@ -87,7 +60,7 @@ private:
 
     HalfBandStage first, second;
     Rate twice, fourTimes;
-    std::array<FractionalDelay, 2> topUp; // 2x, 4x
+    std::array<float, 2> topUps {}; // Thiran coefficients at 2x, 4x
     std::array<int, 2> latencies {};
     int numChannels = 0;
     int maximumBlockSize = 0;

@@ -196,9 +196,20 @@ TEST_P (HostedPluginTest, ExposesTheTenParametersInOrder)
     ASSERT_NE (instance, nullptr);
     const auto& parameters = instance->getParameters();
 
-    // The plug-in wrapper adds the host's bypass parameter; nothing else is extra.
-    EXPECT_EQ (parameters.size(), (int) std::size (expected) + 1);
+    // The plug-in wrapper adds the host's bypass parameter; beyond it only Oversampling, a
+    // setting hosts cannot automate, three choices from Off.
+    EXPECT_EQ (parameters.size(), (int) std::size (expected) + 2);
     EXPECT_NE (findParameter (*instance, "Bypass"), nullptr);
+    if (auto* oversampling = findParameter (*instance, "Oversampling"); oversampling != nullptr)
+    {
+        EXPECT_FALSE (oversampling->isAutomatable());
+        EXPECT_EQ (oversampling->getValue(), 0.0f);
+        EXPECT_EQ (oversampling->getNumSteps(), 3);
+    }
+    else
+    {
+        ADD_FAILURE() << "no Oversampling parameter";
+    }
 
     for (int i = 0; i < (int) std::size (expected); ++i)
     {
