@@ -26,12 +26,6 @@ void loadFactoryPreset (HalcyonC480Processor& processor, const char* name)
     processor.getPresetManager().loadFactoryPreset (table.getFactoryIndex (KXFactoryPresets::makeFactoryPath (name)));
 }
 
-void setParameter (HalcyonC480Processor& processor, const char* id, float value)
-{
-    auto* parameter = processor.getParameterTree().getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 /** Runs the input through a freshly prepared processor in blocks of 512; stereo in and out. */
 juce::AudioBuffer<float> render (HalcyonC480Processor& processor, const juce::AudioBuffer<float>& input, double sampleRate)
 {
@@ -159,16 +153,16 @@ TEST (Oversampling, AtALowLevelThePassbandMatchesOffWithinATenthOfADecibel)
         {
             SCOPED_TRACE (juce::String (rate) + " Hz rate, " + juce::String (hz) + " Hz tone");
             const auto length = (int) rate;
-            const auto input = sineOf (hz, 0.003f, rate, length);
+            const auto input = sineOf (hz, 0.001f, rate, length); // -60 dBFS: no gain reduction
 
             double levels[3] {};
             for (int choice = 0; choice < 3; ++choice)
             {
                 HalcyonC480Processor processor;
-                setParameter (processor, ParamIDs::input, -50.0f);
                 requestOversampling (processor, choice);
                 levels[choice] = rmsDb (render (processor, input, rate), length / 2);
             }
+            EXPECT_GT (levels[0], -100.0) << "the tone comes through";
             EXPECT_NEAR (levels[1], levels[0], 0.1);
             EXPECT_NEAR (levels[2], levels[0], 0.1);
         }
