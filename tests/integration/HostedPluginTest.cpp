@@ -202,7 +202,8 @@ TEST_P (HostedPluginTest, ExposesTheTenParametersInOrder)
     EXPECT_NE (findParameter (*instance, "Bypass"), nullptr);
     if (auto* oversampling = findParameter (*instance, "Oversampling"); oversampling != nullptr)
     {
-        EXPECT_FALSE (oversampling->isAutomatable());
+        if (! isLv2 (GetParam())) // JUCE's LV2 host takes every port for automatable
+            EXPECT_FALSE (oversampling->isAutomatable());
         EXPECT_EQ (oversampling->getValue(), 0.0f);
         EXPECT_EQ (oversampling->getNumSteps(), 3);
     }
