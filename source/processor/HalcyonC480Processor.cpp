@@ -326,7 +326,7 @@ void HalcyonC480Processor::setStateInformation (const void* data, int sizeInByte
     KXPresetFile::dropNonFiniteValues (installed);
     // Oversampling lives outside the tree; a session saved before it existed opens at Off.
     const auto oversamplingChild = installed.getChildWithProperty ("id", ParamIDs::oversampling);
-    *oversampling = oversamplingChild.isValid() ? juce::jlimit (0, 2, (int) oversamplingChild.getProperty ("value", 0)) : 0;
+    *oversampling = juce::jlimit (0, 2, oversamplingChild.getProperty ("value").toString().getIntValue());
     installed.removeChild (oversamplingChild, nullptr);
     parameterTree.replaceState (installed);
 }

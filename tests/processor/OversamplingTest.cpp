@@ -187,6 +187,31 @@ TEST (Oversampling, AHotPresetAt4xLeavesNoAliasingOfABrightSine)
     EXPECT_LT (figures[1], -100.0) << "and not at 4x";
 }
 
+TEST (Oversampling, TheMetersReadTheSameAtEveryFactor)
+{
+    // A tone that compresses, then the readings after a second of it.
+    const auto input = sineOf (1000.0, 0.7f, 48000.0, 48000);
+    float readings[3][3] {};
+    for (int choice = 0; choice < 3; ++choice)
+    {
+        HalcyonC480Processor processor;
+        requestOversampling (processor, choice);
+        render (processor, input, 48000.0);
+        readings[choice][0] = juce::Decibels::gainToDecibels (processor.getMeterValue());
+        readings[choice][1] = processor.getThreshValue();
+        readings[choice][2] = processor.getODValue();
+    }
+
+    ASSERT_LT (readings[0][0], -1.0f) << "the tone compresses";
+    for (int choice = 1; choice < 3; ++choice)
+    {
+        SCOPED_TRACE (choice);
+        EXPECT_NEAR (readings[choice][0], readings[0][0], 0.25f) << "gain reduction, dB";
+        EXPECT_NEAR (readings[choice][1], readings[0][1], 0.05f) << "threshold lamp";
+        EXPECT_NEAR (readings[choice][2], readings[0][2], 0.05f) << "overload lamp";
+    }
+}
+
 TEST (Oversampling, BypassDelaysTheDrySignalByTheLatency)
 {
     HalcyonC480Processor processor;
