@@ -30,6 +30,11 @@ std::optional<Measured> measure (const juce::File& file, double toneHz, juce::St
     }
 
     auto& reader = *opened.reader;
+    if (! (toneHz > 0.0 && toneHz < reader.sampleRate / 2.0))
+    {
+        error = file.getFullPathName() + ": the tone must lie between 0 Hz and half the sample rate";
+        return {};
+    }
     const auto start = (int) reader.sampleRate;
     const auto length = start + halcyon::ToneSpectrum::size;
     if (reader.lengthInSamples < length)

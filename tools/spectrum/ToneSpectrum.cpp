@@ -2,11 +2,18 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <limits>
+
 namespace halcyon
 {
 ToneSpectrum::ToneSpectrum (const std::vector<const float*>& channels, double sampleRate, double toneHz, int start)
     : binHz (sampleRate / size)
 {
+    if (! (toneHz > 0.0 && toneHz < sampleRate / 2.0))
+    {
+        nonHarmonic = std::numeric_limits<double>::quiet_NaN(); // no tone to measure against
+        return;
+    }
     const auto numBins = size / 2;
     std::vector<double> power ((size_t) numBins, 0.0);
     std::vector<float> window ((size_t) size);

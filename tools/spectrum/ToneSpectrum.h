@@ -12,7 +12,8 @@ struct ToneSpectrum
     static constexpr int size = 1 << order;
     static constexpr int lobeBins = 48; // a line's energy: its bin and this many either side (35 Hz); the window's leakage beyond lies below -119 dBc
 
-    /** Channels are summed in power. Needs start + size samples in every channel. */
+    /** Channels are summed in power. Needs start + size samples in every channel; a tone
+        not between 0 Hz and half the sample rate gives NaN and no levels. */
     ToneSpectrum (const std::vector<const float*>& channels, double sampleRate, double toneHz, int start);
 
     /** Energy of everything that is neither a harmonic of the tone below half the rate nor
