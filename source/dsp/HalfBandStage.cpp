@@ -48,23 +48,22 @@ void HalfBandStage::reset() noexcept
     topUpOut.fill (0.0f);
 }
 
-template <int sections>
+template <std::size_t sections>
 void HalfBandStage::cascade (const std::array<Quad, sections>& a, std::array<Quad, sections + 1>& previous, Quad& x) noexcept
 {
     // Section s: y[n] = a x[n] + x[n-1] - a y[n-1]. previous[s] is section s's last input, which
     // is also section s - 1's last output; only y[n-1] feeds back, through one multiply and one
     // subtraction, so the sections' recursions overlap from sample to sample.
-    for (int s = 0; s < sections; ++s)
+    for (size_t s = 0; s < sections; ++s)
     {
-        const auto i = (size_t) s;
-        const Quad y = (a[i] * x + previous[i]) - a[i] * previous[i + 1];
-        previous[i] = x;
+        const Quad y = (a[s] * x + previous[s]) - a[s] * previous[s + 1];
+        previous[s] = x;
         x = y;
     }
-    previous[(size_t) sections] = x;
+    previous[sections] = x;
 }
 
-template <int sections>
+template <std::size_t sections>
 void HalfBandStage::upWith (const float* const* inputs, float* const* outputs, int numChannels, int numSamples) noexcept
 {
     const auto* in0 = inputs[0];
@@ -74,10 +73,10 @@ void HalfBandStage::upWith (const float* const* inputs, float* const* outputs, i
 
     std::array<Quad, sections> a;
     std::array<Quad, sections + 1> state;
-    for (int s = 0; s < sections; ++s)
-        a[(size_t) s] = coefficients[(size_t) s];
-    for (int s = 0; s <= sections; ++s)
-        state[(size_t) s] = upState[(size_t) s];
+    for (size_t s = 0; s < sections; ++s)
+        a[s] = coefficients[s];
+    for (size_t s = 0; s <= sections; ++s)
+        state[s] = upState[s];
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -92,11 +91,11 @@ void HalfBandStage::upWith (const float* const* inputs, float* const* outputs, i
         }
     }
 
-    for (int s = 0; s <= sections; ++s)
-        upState[(size_t) s] = state[(size_t) s];
+    for (size_t s = 0; s <= sections; ++s)
+        upState[s] = state[s];
 }
 
-template <int sections, bool toppedUp>
+template <std::size_t sections, bool toppedUp>
 void HalfBandStage::downWith (const float* const* inputs, float* const* outputs, int numChannels, int numSamples, float topUp) noexcept
 {
     const auto* in0 = inputs[0];
@@ -106,10 +105,10 @@ void HalfBandStage::downWith (const float* const* inputs, float* const* outputs,
 
     std::array<Quad, sections> a;
     std::array<Quad, sections + 1> state;
-    for (int s = 0; s < sections; ++s)
-        a[(size_t) s] = coefficients[(size_t) s];
-    for (int s = 0; s <= sections; ++s)
-        state[(size_t) s] = downState[(size_t) s];
+    for (size_t s = 0; s < sections; ++s)
+        a[s] = coefficients[s];
+    for (size_t s = 0; s <= sections; ++s)
+        state[s] = downState[s];
     auto delay0 = downDelay[0], delay1 = downDelay[1];
     auto in0Last = topUpIn[0], in1Last = topUpIn[1], out0Last = topUpOut[0], out1Last = topUpOut[1];
 
@@ -138,8 +137,8 @@ void HalfBandStage::downWith (const float* const* inputs, float* const* outputs,
             out1[i] = out1Last;
     }
 
-    for (int s = 0; s <= sections; ++s)
-        downState[(size_t) s] = state[(size_t) s];
+    for (size_t s = 0; s <= sections; ++s)
+        downState[s] = state[s];
     downDelay = { delay0, delay1 };
     topUpIn = { in0Last, in1Last };
     topUpOut = { out0Last, out1Last };
@@ -154,21 +153,21 @@ namespace
         switch (sections)
         {
             case 1:
-                return run (std::integral_constant<int, 1>());
+                return run (std::integral_constant<size_t, 1>());
             case 2:
-                return run (std::integral_constant<int, 2>());
+                return run (std::integral_constant<size_t, 2>());
             case 3:
-                return run (std::integral_constant<int, 3>());
+                return run (std::integral_constant<size_t, 3>());
             case 4:
-                return run (std::integral_constant<int, 4>());
+                return run (std::integral_constant<size_t, 4>());
             case 5:
-                return run (std::integral_constant<int, 5>());
+                return run (std::integral_constant<size_t, 5>());
             case 6:
-                return run (std::integral_constant<int, 6>());
+                return run (std::integral_constant<size_t, 6>());
             case 7:
-                return run (std::integral_constant<int, 7>());
+                return run (std::integral_constant<size_t, 7>());
             case 8:
-                return run (std::integral_constant<int, 8>());
+                return run (std::integral_constant<size_t, 8>());
             default:
                 return;
         }

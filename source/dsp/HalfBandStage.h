@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace halcyon::dsp
 {
@@ -40,11 +41,11 @@ public:
 private:
     using Quad = float __attribute__ ((vector_size (16)));
 
-    template <int sections>
+    template <std::size_t sections>
     static void cascade (const std::array<Quad, sections>& a, std::array<Quad, sections + 1>& previous, Quad& x) noexcept;
-    template <int sections>
+    template <std::size_t sections>
     void upWith (const float* const* inputs, float* const* outputs, int numChannels, int numSamples) noexcept;
-    template <int sections, bool toppedUp>
+    template <std::size_t sections, bool toppedUp>
     void downWith (const float* const* inputs, float* const* outputs, int numChannels, int numSamples, float topUp) noexcept;
 
     // Lanes: channel 0 direct, channel 0 delayed, channel 1 direct, channel 1 delayed.
