@@ -1,4 +1,6 @@
-// Cost of one whole stereo processBlock, as a host pays it, per sample frame.
+// Cost of one whole stereo processBlock, as a host pays it, per sample frame: with
+// oversampling off (no argument) and at each factor (the OVERSAMPLING choice index as the
+// argument: 0 Off, 1 2x, 2 4x; goals 2x <= 2.3 and 4x <= 4.6 times the cost at Off).
 
 #include "processor/HalcyonC480Processor.h"
 
@@ -13,6 +15,8 @@ void BM_ProcessBlockStereo (benchmark::State& state)
 
     juce::ScopedJuceInitialiser_GUI juce;
     HalcyonC480Processor processor;
+    if (state.range (0) > 0)
+        processor.setRequestedOversampling ((int) state.range (0));
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
     auto* input = processor.getParameterTree().getParameter (ParamIDs::input);
@@ -49,4 +53,4 @@ void BM_ProcessBlockStereo (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_ProcessBlockStereo)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessBlockStereo)->Unit (benchmark::kMicrosecond)->ArgName ("oversampling")->Arg (0)->Arg (1)->Arg (2);

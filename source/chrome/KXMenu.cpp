@@ -21,6 +21,10 @@ KXMenu::KXMenu (HalcyonC480Processor& p)
     items.push_back ({ HALCYON_ARTWORK (KXIconUpdate_png), "Network failed", {}, false });
     items.push_back ({ HALCYON_ARTWORK (KXIconManual_png), "Manual", {}, true });
     items.push_back ({ HALCYON_ARTWORK (KXIconAbout_png), "About", {}, true });
+    items.push_back ({ {}, "Oversampling", [this]
+                       { showOversamplingMenu(); },
+                       true });
+    updateOversamplingBadge();
 
     font = KXFonts::medium ((float) fontHeight);
 
@@ -45,6 +49,54 @@ void KXMenu::valueChanged (juce::Value&)
     repaint();
 }
 
+namespace
+{
+juce::String factorText (int factor)
+{
+    return factor > 1 ? juce::String (factor) + "x" : juce::String ("Off");
+}
+} // namespace
+
+juce::PopupMenu KXMenu::makeOversamplingMenu() const
+{
+    juce::PopupMenu choices;
+    const auto requested = processor->getRequestedOversampling();
+    for (int index = 0; index < 3; ++index)
+    {
+        const auto factor = ParamIDs::oversamplingFactor (index);
+        choices.addItem (index + 1, factorText (factor), true, factor == requested);
+    }
+    if (const auto inEffect = processor->getOversamplingInEffect(); inEffect != requested)
+        choices.addItem (-1, factorText (inEffect) + " in effect at this sample rate", false, false);
+    return choices;
+}
+
+juce::String KXMenu::oversamplingValueText() const
+{
+    const auto requested = processor->getRequestedOversampling();
+    const auto inEffect = processor->getOversamplingInEffect();
+    return factorText (requested) + (inEffect != requested ? " (" + factorText (inEffect) + " in effect)" : juce::String());
+}
+
+void KXMenu::updateOversamplingBadge()
+{
+    items[oversamplingItem].badge = factorText (processor->getOversamplingInEffect());
+}
+
+void KXMenu::showOversamplingMenu()
+{
+    juce::Component::SafePointer<KXMenu> safe (this);
+    makeOversamplingMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+                                          [safe] (int chosen)
+                                          {
+                                              if (safe == nullptr || chosen < 1)
+                                                  return;
+                                              safe->processor->setRequestedOversampling (chosen - 1);
+                                              safe->updateOversamplingBadge();
+                                              safe->repaint();
+                                          });
+}
+
 void KXMenu::setBoundsFromHeader (const juce::Rectangle<int>& headerBounds)
 {
     setBounds (headerBounds.getX(), (int) (headerBounds.getBottom() - topOverlap), (int) menuWidth, (int) (menuHeight() + topOverlap));
@@ -52,6 +104,7 @@ void KXMenu::setBoundsFromHeader (const juce::Rectangle<int>& headerBounds)
 
 void KXMenu::show()
 {
+    updateOversamplingBadge();
     setVisible (true);
     globalListener->activate (false);
 }
@@ -79,11 +132,15 @@ void KXMenu::paint (juce::Graphics& g)
         const auto alpha = ! item.enabled ? 0.25f : (hovered ? 0.75f : 0.5f);
 
         g.setColour (entryColour.withAlpha (alpha));
-        EditorArtwork::drawWithin (g, item.image, inner.withWidth (inner.getHeight()).toFloat(), juce::RectanglePlacement::centred, alpha);
+        const auto icon = inner.withWidth (inner.getHeight());
+        g.setFont (font);
+        if (item.image.isValid())
+            EditorArtwork::drawWithin (g, item.image, icon.toFloat(), juce::RectanglePlacement::centred, alpha);
+        else
+            g.drawFittedText (item.badge, icon.expanded ((int) itemInsetX / 2, 0), juce::Justification::centred, 1, 0.6f);
         inner.removeFromLeft (inner.getHeight());
         inner.removeFromLeft ((int) itemInsetX);
 
-        g.setFont (font);
         g.drawText (item.text, inner, juce::Justification::centredLeft, true);
     }
 }
@@ -92,8 +149,13 @@ void KXMenu::setHoveredIndex (int index)
 {
     if (index != hoveredIndex)
     {
+        const auto left = hoveredIndex == (int) oversamplingItem;
         hoveredIndex = index;
         repaint();
+        if (onHelp && index == (int) oversamplingItem)
+            onHelp ("Oversampling: the compressor at 2 or 4 times the rate, without aliasing (adds latency)", oversamplingValueText());
+        else if (onHelp && left)
+            onHelp ({}, {});
     }
 }
 

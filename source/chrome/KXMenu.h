@@ -6,8 +6,9 @@
 class HalcyonC480Processor;
 
 /** The logo's drop-down menu under the header: the update entry (following
-    the update check), "Manual" and "About". The main panel installs what the
-    entries do; any mouse press in the plug-in closes the menu. */
+    the update check), "Manual", "About" and "Oversampling". The main panel installs what the
+    first three do; "Oversampling" offers its three choices, ticked, and shows the factor in
+    effect where its icon would be. Any mouse press in the plug-in closes the menu. */
 class KXMenu : public juce::Component
     , private juce::Value::Listener
 {
@@ -18,7 +19,10 @@ public:
         juce::String text;
         std::function<void()> onClick;
         bool enabled;
+        juce::String badge = {}; // drawn in place of a missing image
     };
+
+    static constexpr size_t oversamplingItem = 3;
 
     explicit KXMenu (HalcyonC480Processor& processor);
     ~KXMenu() override;
@@ -26,6 +30,15 @@ public:
     void setUpdateClickCallback (const std::function<void()>& callback) { items[0].onClick = callback; }
     void setManualClickCallback (const std::function<void()>& callback) { items[1].onClick = callback; }
     void setAboutClickCallback (const std::function<void()>& callback) { items[2].onClick = callback; }
+
+    /** Hears the footer's help and value for the entry under the mouse (empty when it leaves). */
+    std::function<void (const juce::String& help, const juce::String& value)> onHelp;
+
+    /** The three oversampling choices, the requested one ticked, and a note when the rate
+        makes the factor in effect lower; item IDs 1, 2, 3 are the choice indices plus one. */
+    juce::PopupMenu makeOversamplingMenu() const;
+    /** The footer's value for the oversampling setting: "4x", or "4x (2x in effect)". */
+    juce::String oversamplingValueText() const;
 
     /** Places the menu under the header, its top edge tucked behind the header's bottom. */
     void setBoundsFromHeader (const juce::Rectangle<int>& headerBounds);
@@ -56,6 +69,8 @@ private:
     void valueChanged (juce::Value&) override;
     double menuHeight() const { return (double) items.size() * itemHeight + 2 * insetY; }
     void setHoveredIndex (int index);
+    void showOversamplingMenu();
+    void updateOversamplingBadge();
 
     std::vector<MenuItemInfo> items;
     std::unique_ptr<GlobalMouseListener<KXMenu>> globalListener;

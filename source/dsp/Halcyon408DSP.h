@@ -87,9 +87,7 @@ public:
     //==============================================================================
     void prepare (const juce::dsp::ProcessSpec& spec) override
     {
-        const int rate = static_cast<int> (spec.sampleRate);
-        monoModules[0]->init (rate);
-        stereoModules[0]->init (rate);
+        setRate (spec.sampleRate);
 
         const int channels = static_cast<int> (spec.numChannels);
         channelCount.store (channels, std::memory_order_relaxed);
@@ -134,6 +132,15 @@ public:
             for (std::size_t ch = 0; ch < copyOutChannels; ++ch)
                 std::copy (scratchOut[ch].begin(), scratchOut[ch].begin() + count, outBlock.getChannelPointer (ch) + start);
         }
+    }
+
+    /** Initialises both modules for a new rate: rate constants, controls and state, as
+        prepare does, but leaving the buffers alone, so it allocates nothing. */
+    void setRate (double sampleRate)
+    {
+        const int rate = static_cast<int> (sampleRate);
+        monoModules[0]->init (rate);
+        stereoModules[0]->init (rate);
     }
 
     void reset() override

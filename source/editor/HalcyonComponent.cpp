@@ -59,6 +59,11 @@ HalcyonComponent::HalcyonComponent (HalcyonC480Processor& p)
                                   { KXPlatform::openWebPage (juce::URL (HALCYON_MANUAL_URL)); });
     menu->setAboutClickCallback ([this]
                                  { aboutDialog->setVisible (true); });
+    menu->onHelp = [this] (const juce::String& help, const juce::String& value)
+    {
+        footer.setHelpText (help);
+        footer.setValueText (value);
+    };
 
     aboutDialog->setAlwaysOnTop (true);
     updateDialog->setAlwaysOnTop (true);

@@ -47,7 +47,7 @@ HalcyonEditor::HalcyonEditor (HalcyonC480Processor& p, juce::ActionListener& hel
     , outTrim (p.getParameterTree(), helpListener)
     , processor (p)
     , vintageShown (p.getGuiState())
-    , modePoller (*p.getParameters().getLast(), [this] (float)
+    , modePoller (*p.getParameterTree().getParameter (ParamIDs::mode), [this] (float)
                   { triggerAsyncUpdate(); })
 {
     for (auto* child : children())

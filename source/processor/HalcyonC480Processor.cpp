@@ -76,6 +76,10 @@ HalcyonC480Processor::HalcyonC480Processor()
         lastFiniteValues[i] = rangedParameters[i]->getValue();
     }
 
+    auto oversamplingChoice = createOversamplingParameter();
+    oversampling = oversamplingChoice.get();
+    addParameter (oversamplingChoice.release());
+
     bypassDelay.setMaximumDelayInSamples (96000);
     presetPathValue = juce::String();
 }
@@ -87,6 +91,7 @@ HalcyonC480Processor::~HalcyonC480Processor()
 
     settingsStore.saveIfNeeded();
     removeListener (this);
+    cancelPendingUpdate();
 }
 
 juce::String HalcyonC480Processor::updateDocumentAddress()
@@ -112,15 +117,47 @@ bool HalcyonC480Processor::isBusesLayoutSupported (const BusesLayout& layout) co
 
 void HalcyonC480Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    graph.setOversampling (getRequestedOversampling());
     graph.prepare (sampleRate, maximumBlockSize, getTotalNumInputChannels(), getTotalNumOutputChannels());
+    oversamplingInEffect.store (graph.getOversampling(), std::memory_order_relaxed);
 
-    const auto latency = (int) std::ceil ((double) graph.getLatency());
+    const auto latency = graph.getLatency();
     setLatencySamples (latency);
 
     bypassDelay.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), (juce::uint32) juce::jmax (1, getTotalNumOutputChannels()) });
     bypassDelay.setDelay ((float) latency);
 
     setParams();
+}
+
+void HalcyonC480Processor::applyOversampling()
+{
+    const auto before = graph.getOversampling();
+    graph.setOversampling (getRequestedOversampling());
+    if (graph.getOversampling() == before)
+        return;
+
+    // The host hears of the new latency from the message thread (handleAsyncUpdate).
+    oversamplingInEffect.store (graph.getOversampling(), std::memory_order_relaxed);
+    bypassDelay.setDelay ((float) graph.getLatency());
+    bypassDelay.reset();
+}
+
+void HalcyonC480Processor::handleAsyncUpdate()
+{
+    setLatencySamples (graph.getLatencyFor (getRequestedOversampling()));
+}
+
+int HalcyonC480Processor::getRequestedOversampling() const
+{
+    return ParamIDs::oversamplingFactor (oversampling->getIndex());
+}
+
+void HalcyonC480Processor::setRequestedOversampling (int choiceIndex)
+{
+    oversampling->beginChangeGesture();
+    *oversampling = juce::jlimit (0, 2, choiceIndex);
+    oversampling->endChangeGesture();
 }
 
 void HalcyonC480Processor::reset()
@@ -154,6 +191,7 @@ void HalcyonC480Processor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     for (auto channel = numInputs; channel < numOutputs; ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
+    applyOversampling();
     setParams();
     graph.process (buffer);
 }
@@ -163,6 +201,7 @@ void HalcyonC480Processor::processBlockBypassed (juce::AudioBuffer<float>& buffe
     // The transport is followed while bypassed too, so switching bypass off in
     // the middle of a song never counts as a start.
     trackTransport();
+    applyOversampling();
 
     // A mono input goes to both outputs, as it does when processing.
     const auto numInputs = getTotalNumInputChannels();
@@ -175,6 +214,17 @@ void HalcyonC480Processor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 
 void HalcyonC480Processor::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
 {
+    if (oversampling != nullptr && index == oversampling->getParameterIndex())
+    {
+        // The latency follows the setting at once; the audio thread picks the factor up at
+        // its next block. Called from another thread, the host is told from the message thread.
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            handleAsyncUpdate();
+        else
+            triggerAsyncUpdate();
+        return;
+    }
+
     if (index < 0 || index >= (int) lastFiniteValues.size())
         return;
 
@@ -240,8 +290,8 @@ bool HalcyonC480Processor::getGuiState() const
 
 void HalcyonC480Processor::setGuiState (bool on)
 {
-    // MODE is the last parameter; the gesture brackets the change for the host.
-    auto* mode = getParameters().getLast();
+    // The gesture brackets the change for the host.
+    auto* mode = parameterTree.getParameter (ParamIDs::mode);
     mode->beginChangeGesture();
     mode->setValueNotifyingHost (on ? 1.0f : 0.0f);
     mode->endChangeGesture();
@@ -266,6 +316,7 @@ void HalcyonC480Processor::getStateInformation (juce::MemoryBlock& block)
         presetPath = presetPathValue.getValue();
     }
     state.setProperty (presetPathProperty, presetPath, nullptr);
+    state.appendChild (juce::ValueTree ("PARAM", { { "id", ParamIDs::oversampling }, { "value", oversampling->getIndex() } }), nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, block);
@@ -346,6 +397,11 @@ void HalcyonC480Processor::setStateInformation (const void* data, int sizeInByte
     auto state = readHostState (data, sizeInBytes);
     if (! state.has_value())
         return;
+
+    // Oversampling lives outside the tree; a session saved before it existed opens at Off.
+    const auto oversamplingChild = state->tree.getChildWithProperty ("id", ParamIDs::oversampling);
+    *oversampling = juce::jlimit (0, 2, oversamplingChild.getProperty ("value").toString().getIntValue());
+    state->tree.removeChild (oversamplingChild, nullptr);
 
     // The tree and the preset path have listeners that the message thread serves (the editor
     // among them); without a message thread there is no one else to race.

@@ -24,6 +24,7 @@
 class HalcyonC480Processor : private MessageThreadTeardown
     , public juce::AudioProcessor
     , public juce::AudioProcessorListener
+    , private juce::AsyncUpdater
 {
 public:
     HalcyonC480Processor();
@@ -92,6 +93,14 @@ public:
     /** Sets MODE as a user gesture. */
     void setGuiState (bool on);
 
+    /** The oversampling factor OVERSAMPLING asks for: 1, 2 or 4. */
+    int getRequestedOversampling() const;
+    /** Sets OVERSAMPLING (choice index 0, 1 or 2) as a user gesture. */
+    void setRequestedOversampling (int choiceIndex);
+    /** The factor the module runs at after the last prepare or block (lower than the one asked
+        for where the module's rate would pass 192 kHz). */
+    int getOversamplingInEffect() const { return oversamplingInEffect.load (std::memory_order_relaxed); }
+
     /** The compressor graph, for inspection (tests, diagnostics); the audio thread owns it. */
     HalcyonC480Graph<float>& getGraph() noexcept { return graph; }
 
@@ -121,6 +130,10 @@ private:
 
     /** Reads the play head and clears the engine when the transport has just started. */
     void trackTransport();
+    /** Hands OVERSAMPLING to the graph and gives the bypass path the graph's delay. Audio thread. */
+    void applyOversampling();
+    /** Tells the host the delay of the requested factor. Message thread. */
+    void handleAsyncUpdate() override;
     void setParams();
     /** A parameter's value in its own units; never NaN, even while a host's NaN is being undone. */
     float rawValue (int index) const
@@ -136,6 +149,8 @@ private:
     HalcyonC480Graph<float> graph;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> bypassDelay;
     bool wasPlaying = false;
+    juce::AudioParameterChoice* oversampling = nullptr; // owned by the base
+    std::atomic<int> oversamplingInEffect { 1 };
     juce::AudioPlayHead::PositionInfo lastPosition;
 
     std::array<std::atomic<float>*, std::size (ParamIDs::all)> rawParameters {};

@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The ten parameter IDs, in host order. "HPF" is shown to hosts as "Mismatch". */
+/** The parameter IDs, in host order. "HPF" is shown to hosts as "Mismatch". */
 namespace ParamIDs
 {
 inline constexpr const char* input = "INPUT";
@@ -19,9 +19,23 @@ inline constexpr const char* mode = "MODE";
 /** All ten, in host parameter order (index 0 to 9). */
 inline constexpr const char* all[] = { input, slope, release, hpf, output, mix, meter, pad, outtrim, mode };
 
+/** Host index 10, after the ten: "Off", "2x", "4x". A setting of the session, not of the
+    sound: hosts cannot automate it, and it stays out of the parameter tree, so presets never
+    carry or change it; the host state stores it as one more PARAM child. */
+inline constexpr const char* oversampling = "OVERSAMPLING";
+
+/** The oversampling factor (1, 2 or 4) of a choice index of OVERSAMPLING (0, 1 or 2). */
+constexpr int oversamplingFactor (int choiceIndex) noexcept
+{
+    return choiceIndex >= 2 ? 4 : (choiceIndex == 1 ? 2 : 1);
+}
+
 /** Version hint of every parameter ID: 1.0.2 packed as major * 65536 + minor * 256 + patch. */
 inline constexpr int versionHint = 65538;
 } // namespace ParamIDs
 
 /** The parameter layout of the plug-in, in host order. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+/** OVERSAMPLING, which the processor adds after the tree's ten. */
+std::unique_ptr<juce::AudioParameterChoice> createOversamplingParameter();

@@ -39,3 +39,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
     return layout;
 }
+
+std::unique_ptr<juce::AudioParameterChoice> createOversamplingParameter()
+{
+    return std::make_unique<juce::AudioParameterChoice> (idFor (ParamIDs::oversampling),
+                                                         "Oversampling",
+                                                         juce::StringArray { "Off", "2x", "4x" },
+                                                         0,
+                                                         juce::AudioParameterChoiceAttributes().withAutomatable (false));
+}

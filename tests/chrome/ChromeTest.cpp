@@ -57,7 +57,7 @@ TEST_F (ChromeTest, HeaderFooterAndDialogsSitWhereTheDesignPutsThem)
     EXPECT_EQ (about.getCloseButton().getBounds(), juce::Rectangle<int> (1785, 174, 45, 45));
     EXPECT_EQ (KXAboutModal::getTitle(), "Halcyon 480 Levelkeeper v1.0.2");
 
-    EXPECT_EQ (panel().getMenu().getBounds(), juce::Rectangle<int> (0, 65, 367, 300));
+    EXPECT_EQ (panel().getMenu().getBounds(), juce::Rectangle<int> (0, 65, 367, 384)); // four entries
     EXPECT_FLOAT_EQ (panel().getMenu().getTransform().mat00, 1.2f);
 }
 

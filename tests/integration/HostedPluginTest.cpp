@@ -197,9 +197,21 @@ TEST_P (HostedPluginTest, ExposesTheTenParametersInOrder)
     ASSERT_NE (instance, nullptr);
     const auto& parameters = instance->getParameters();
 
-    // The plug-in wrapper adds the host's bypass parameter; nothing else is extra.
-    EXPECT_EQ (parameters.size(), (int) std::size (expected) + 1);
+    // The plug-in wrapper adds the host's bypass parameter; beyond it only Oversampling, a
+    // setting hosts cannot automate, three choices from Off.
+    EXPECT_EQ (parameters.size(), (int) std::size (expected) + 2);
     EXPECT_NE (findParameter (*instance, "Bypass"), nullptr);
+    if (auto* oversampling = findParameter (*instance, "Oversampling"); oversampling != nullptr)
+    {
+        if (! isLv2 (GetParam())) // JUCE's LV2 host takes every port for automatable
+            EXPECT_FALSE (oversampling->isAutomatable());
+        EXPECT_EQ (oversampling->getValue(), 0.0f);
+        EXPECT_EQ (oversampling->getNumSteps(), 3);
+    }
+    else
+    {
+        ADD_FAILURE() << "no Oversampling parameter";
+    }
 
     for (int i = 0; i < (int) std::size (expected); ++i)
     {
@@ -455,6 +467,15 @@ TEST_P (HostedPluginTest, OpensThePaintedFrontPanelInAWindow)
     `automationPeriod` blocks, so runs of whole periods end where they began. */
 constexpr int automationPeriod = 11;
 
+/** What a host's automation moves: not its own bypass, and not the oversampling setting,
+    which is not automatable (JUCE's LV2 hosting reports every port as automatable, so it
+    is known by its name there). */
+bool isAutomatedByHosts (const juce::AudioProcessorParameter& parameter)
+{
+    const auto name = parameter.getName (64);
+    return parameter.isAutomatable() && name != "Bypass" && name != "Oversampling";
+}
+
 halcyon::test::AudioThreadCalls automateEveryParameter (juce::AudioPluginInstance& instance, int blocks, int blockSize)
 {
     halcyon::test::AudioThreadCalls calls;
@@ -467,7 +488,7 @@ halcyon::test::AudioThreadCalls automateEveryParameter (juce::AudioPluginInstanc
                            for (int n = 0; n < blocks; ++n)
                            {
                                for (int i = 0; i < parameters.size(); ++i)
-                                   if (parameters[i]->getName (64) != "Bypass")
+                                   if (isAutomatedByHosts (*parameters[i]))
                                        parameters[i]->setValue ((float) ((n * 7 + i * 3) % automationPeriod) / (float) (automationPeriod - 1));
                                for (int c = 0; c < 2; ++c)
                                    for (int s = 0; s < blockSize; ++s)

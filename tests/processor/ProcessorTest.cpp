@@ -129,7 +129,11 @@ TEST (ProcessorIdentity, FreshInstanceHasItsRootPropertiesAndNoPresetPath)
     }
     EXPECT_EQ (processor.presetPathValue.toString(), "");
     EXPECT_EQ (processor.getTailLengthSeconds(), 9.0);
-    EXPECT_EQ (processor.getParameters().size(), 10);
+    // The ten the tree holds, then OVERSAMPLING, which hosts cannot automate.
+    ASSERT_EQ (processor.getParameters().size(), 11);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE (processor.getParameters()[i]->isAutomatable()) << i;
+    EXPECT_FALSE (processor.getParameters()[10]->isAutomatable());
 }
 
 TEST (ProcessorTransport, ResetsOnlyOnTheFirstPlayingBlock)
@@ -313,7 +317,7 @@ TEST (ProcessorMode, GuiStateFollowsAndSetsTheModeParameter)
     EXPECT_FALSE (processor.getGuiState());
     processor.setGuiState (true);
     EXPECT_TRUE (processor.getGuiState());
-    EXPECT_EQ (processor.getParameters().getLast()->getValue(), 1.0f);
+    EXPECT_EQ (processor.getParameterTree().getParameter (ParamIDs::mode)->getValue(), 1.0f);
     processor.setGuiState (false);
     EXPECT_FALSE (processor.getGuiState());
 }

@@ -183,56 +183,71 @@ TEST_F (RealTimeSafetyTest, ProcessingNeverTouchesTheHeap)
         { "mono to stereo", juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() },
     };
 
-    for (const auto& layout : layouts)
-    {
-        SCOPED_TRACE (layout.name);
-        prepare (layout.in, layout.out);
-
-        const std::pair<const char*, std::function<void()>> steps[] = {
-            { "steady blocks", [&]
-              { for (int i = 0; i < 20; ++i) play (blockSize); } },
-            { "blocks of every size", [&]
-              { for (int n : { 1, 7, 64, 333, 511, blockSize }) play (n); } },
-            { "every control automated every block", [&]
-              {
-                  for (int i = 0; i < 10; ++i)
-                  {
-                      for (size_t p = 0; p < controls.size(); ++p)
-                          automate (controls[p], (float) ((i * 7 + (int) p) % 10) / 9.0f);
-                      play (blockSize);
-                  }
-              } },
-            { "MODE switched", [&]
-              {
-                  for (int i = 0; i < 4; ++i)
-                  {
-                      automate (mode, (float) (i & 1));
-                      play (blockSize);
-                  }
-              } },
-            { "bypass on and off", [&]
-              {
-                  for (int i = 0; i < 6; ++i)
-                      play (blockSize, (i & 1) == 0);
-              } },
-            { "transport stopped and started", [&]
-              {
-                  for (int i = 0; i < 4; ++i)
-                  {
-                      head.playing = (i & 1) != 0;
-                      play (blockSize);
-                  }
-                  head.playing = true;
-              } },
-        };
-
-        for (const auto& [what, step] : steps)
+    // Every oversampling choice (Off, 2x, 4x), and a switch of it between blocks.
+    auto& oversampling = *processor.getParameters()[10];
+    for (int choice = 0; choice < 3; ++choice)
+        for (const auto& layout : layouts)
         {
-            HeapCallCounter counter;
-            step();
-            EXPECT_EQ (counter.count(), 0) << what;
+            SCOPED_TRACE (juce::String (layout.name) + ", oversampling choice " + juce::String (choice));
+            oversampling.setValue ((float) choice / 2.0f);
+            prepare (layout.in, layout.out);
+
+            const std::pair<const char*, std::function<void()>> steps[] = {
+                { "steady blocks", [&]
+                  { for (int i = 0; i < 20; ++i) play (blockSize); } },
+                { "blocks of every size", [&]
+                  { for (int n : { 1, 7, 64, 333, 511, blockSize }) play (n); } },
+                { "every control automated every block", [&]
+                  {
+                      for (int i = 0; i < 10; ++i)
+                      {
+                          for (size_t p = 0; p < controls.size(); ++p)
+                              automate (controls[p], (float) ((i * 7 + (int) p) % 10) / 9.0f);
+                          play (blockSize);
+                      }
+                  } },
+                { "MODE switched", [&]
+                  {
+                      for (int i = 0; i < 4; ++i)
+                      {
+                          automate (mode, (float) (i & 1));
+                          play (blockSize);
+                      }
+                  } },
+                { "bypass on and off", [&]
+                  {
+                      for (int i = 0; i < 6; ++i)
+                          play (blockSize, (i & 1) == 0);
+                  } },
+                { "oversampling switched", [&]
+                  {
+                      for (int i = 0; i < 3; ++i)
+                      {
+                          oversampling.setValue ((float) ((choice + 1 + i) % 3) / 2.0f);
+                          play (blockSize);
+                          play (blockSize, true);
+                      }
+                      oversampling.setValue ((float) choice / 2.0f);
+                      play (blockSize);
+                  } },
+                { "transport stopped and started", [&]
+                  {
+                      for (int i = 0; i < 4; ++i)
+                      {
+                          head.playing = (i & 1) != 0;
+                          play (blockSize);
+                      }
+                      head.playing = true;
+                  } },
+            };
+
+            for (const auto& [what, step] : steps)
+            {
+                HeapCallCounter counter;
+                step();
+                EXPECT_EQ (counter.count(), 0) << what;
+            }
         }
-    }
     processor.setPlayHead (nullptr);
 }
 

@@ -85,7 +85,8 @@ TEST (ProcessorState, SavedXmlHasTheRootAttributesInOrderAndOneParamPerParameter
         EXPECT_EQ (xml->getAttributeName (i), attributes[i]);
     EXPECT_EQ (xml->getStringAttribute ("presetPath"), "$FACTORY/Default.preset");
 
-    EXPECT_EQ (xml->getNumChildElements(), 10);
+    EXPECT_EQ (xml->getNumChildElements(), 11); // the tree's ten and OVERSAMPLING
+    EXPECT_EQ (xml->getChildByAttribute ("id", "OVERSAMPLING")->getStringAttribute ("value"), "0");
     EXPECT_EQ (xml->getChildByAttribute ("id", "INPUT")->getStringAttribute ("value"), "-25.0");
 }
 

@@ -29,6 +29,8 @@ juce::String renderUsage()
            "  --mode M         vintage (MODE on) or modern (MODE off)\n"
            "  --layout L       mono, mono-stereo (mono in, stereo out) or stereo; default follows IN\n"
            "  --block N        block size in samples, 1 to 65536 (default 512)\n"
+           "  --oversampling F off, 2 or 4: run the compressor at F times the rate (default off);\n"
+           "                   the output stays aligned with IN and as long\n"
            "  --format F       wav (32-bit float), wav24, wav16 (dithered), flac or aiff (24-bit),\n"
            "                   ogg (Vorbis), opus or mp3;\n"
            "                   default: OUT's extension, or wav for a batch\n"
@@ -120,6 +122,12 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
         {
             if (! takeValue (value) || ! parseWholeNumber (value, 1, 65536, options.blockSize))
                 return fail ("--block must be a whole number from 1 to 65536");
+        }
+        else if (arg == "--oversampling")
+        {
+            if (! takeValue (value) || (value != "off" && value != "2" && value != "4"))
+                return fail ("--oversampling must be off, 2 or 4");
+            options.oversampling = value == "off" ? 1 : value.getIntValue();
         }
         else if (arg == "--jobs")
         {

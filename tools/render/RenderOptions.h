@@ -33,6 +33,7 @@ struct RenderOptions
     std::optional<bool> vintage;
     RenderLayout layout = RenderLayout::fromInput;
     int blockSize = 512;
+    int oversampling = 1; // --oversampling: 1 (off), 2 or 4
     juce::String preset;
     bool listPresets = false;
     bool showHelp = false;

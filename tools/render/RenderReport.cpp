@@ -60,6 +60,7 @@ juce::String describeRender (const JobOutcome& outcome)
     if (s.presetName.isNotEmpty())
         text << "  preset          " << s.presetName << "\n";
     text << "  settings        " << s.parameterValues.joinIntoString (", ") << "\n";
+    text << "  oversampling    " << (s.oversampling > 1 ? juce::String (s.oversampling) + "x, latency " + juce::String (s.latencySamples) + " samples (removed)" : juce::String ("off")) << "\n";
     if (s.nonFiniteSamples > 0)
         text << "  input           " << nonFiniteText (s.nonFiniteSamples) << ", processed as silence\n";
     text << "  input peak      " << formatDb (s.inputPeakDb, "dBFS") << "\n";
@@ -149,6 +150,8 @@ juce::var reportAsJson (const std::vector<JobOutcome>& outcomes, double wallSeco
         f->setProperty ("inputChannels", s.inputChannels);
         f->setProperty ("outputChannels", s.outputChannels);
         f->setProperty ("preset", s.presetName.isNotEmpty() ? juce::var (s.presetName) : juce::var());
+        f->setProperty ("oversampling", s.oversampling);
+        f->setProperty ("latencySamples", s.latencySamples);
 
         auto* settings = new juce::DynamicObject();
         for (const auto& [id, value] : s.parameters)

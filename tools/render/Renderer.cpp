@@ -243,6 +243,7 @@ namespace
 
         if (options.vintage)
             processor->getParameterTree().getParameter (ParamIDs::mode)->setValueNotifyingHost (*options.vintage ? 1.0f : 0.0f);
+        processor->setRequestedOversampling (options.oversampling == 4 ? 2 : (options.oversampling == 2 ? 1 : 0));
 
         for (const auto& setting : options.settings)
             if (auto outcome = applyParameterSetting (*processor, setting); outcome.failed())
@@ -408,22 +409,30 @@ juce::Result Renderer::render (const RenderOptions& options, const RenderJob& jo
     juce::int64 nonFiniteSamples = 0;
     std::chrono::duration<double> processingTime { 0.0 };
 
-    for (juce::int64 position = 0; position < length; position += options.blockSize)
+    // The processor's delay is run out past the input's end and cut from the output's start,
+    // so the file written lines up with the input sample for sample and is as long.
+    const auto latency = (juce::int64) processor->getLatencySamples();
+    juce::int64 written = 0;
+
+    for (juce::int64 position = 0; position < length + latency; position += options.blockSize)
     {
-        const auto numSamples = (int) juce::jmin ((juce::int64) options.blockSize, length - position);
+        const auto numSamples = (int) juce::jmin ((juce::int64) options.blockSize, length + latency - position);
+        const auto numInput = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, length - position);
 
         if (stopSignal() != 0)
             return juce::Result::fail (interruptedMessage);
 
-        if (! reader->read (&fileBlock, 0, numSamples, position, true, true))
+        if (numInput < numSamples)
+            fileBlock.clear();
+        if (numInput > 0 && ! reader->read (&fileBlock, 0, numInput, position, true, true))
             return cannotRead (job.input, "read error");
-        nonFiniteSamples += silenceNonFinite (fileBlock, fileChannels, numSamples);
+        nonFiniteSamples += silenceNonFinite (fileBlock, fileChannels, numInput);
 
         for (int c = 0; c < fileChannels; ++c)
-            inputPeak = juce::jmax (inputPeak, fileBlock.getMagnitude (c, 0, numSamples));
-        inputLoudness.add (fileBlock, numSamples);
-        if (plotting)
-            inputTrace.add (fileBlock, fileChannels, numSamples, position);
+            inputPeak = juce::jmax (inputPeak, fileBlock.getMagnitude (c, 0, numInput));
+        inputLoudness.add (fileBlock, numInput);
+        if (plotting && numInput > 0)
+            inputTrace.add (fileBlock, fileChannels, numInput, position);
 
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), block.getNumChannels(), numSamples);
         view.clear();
@@ -435,19 +444,27 @@ juce::Result Renderer::render (const RenderOptions& options, const RenderJob& jo
         playHead.timeInSamples += numSamples;
 
         meterBars.readReduction (reduction);
-        reductionTrace.add (reduction, numSamples, position);
+        if (numInput > 0)
+            reductionTrace.add (reduction, numInput, position);
 
-        for (int c = 0; c < outputs; ++c)
-            outputPeak = juce::jmax (outputPeak, view.getMagnitude (c, 0, numSamples));
-        outputLoudness.add (view, numSamples);
-        if (plotting)
-            outputTrace.add (view, outputs, numSamples, position);
+        const auto skip = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, latency - position);
+        const auto numOutput = (int) juce::jmin ((juce::int64) (numSamples - skip), length - written);
+        if (numOutput > 0)
+        {
+            const juce::AudioBuffer<float> aligned (view.getArrayOfWritePointers(), view.getNumChannels(), skip, numOutput);
+            for (int c = 0; c < outputs; ++c)
+                outputPeak = juce::jmax (outputPeak, aligned.getMagnitude (c, 0, numOutput));
+            outputLoudness.add (aligned, numOutput);
+            if (plotting)
+                outputTrace.add (aligned, outputs, numOutput, written);
 
-        if (! writer.write (view, numSamples))
-            return cannotWrite (job.output, "write error (disk full?)");
+            if (! writer.write (aligned, numOutput))
+                return cannotWrite (job.output, "write error (disk full?)");
+            written += numOutput;
+        }
 
         if (progress)
-            progress ((double) (position + numSamples) / (double) length);
+            progress ((double) (position + numSamples) / (double) (length + latency));
     }
 
     processor->releaseResources();
@@ -481,6 +498,8 @@ juce::Result Renderer::render (const RenderOptions& options, const RenderJob& jo
     summary.parameterValues = describeParameters (*processor);
     summary.parameters = parameterValues (*processor);
     summary.presetName = processor->getPresetManager().getCurrentPresetName();
+    summary.oversampling = processor->getOversamplingInEffect();
+    summary.latencySamples = (int) latency;
 
     if (plotting)
     {

@@ -34,6 +34,8 @@ struct RenderSummary
     std::optional<GainReductionFigures> gainReduction; // empty while the meter shows output level
     double realTimeFactor = 0.0;
     juce::String presetName;
+    int oversampling = 1; // the factor the module ran at
+    int latencySamples = 0; // removed from the output's start, so it lines up with the input
     juce::StringArray parameterValues; // "Input -25.0 dB", ... in host order
     std::vector<std::pair<juce::String, float>> parameters; // ID and value in its own units, in host order
 
