@@ -64,6 +64,17 @@ void HalfBandStage::cascade (const std::array<Quad, sections>& a, std::array<Qua
 }
 
 template <std::size_t sections>
+void HalfBandStage::loadRegisters (std::array<Quad, sections>& a, std::array<Quad, sections + 1>& state, const std::array<Quad, maxSectionsPerPath + 1>& from) const noexcept
+{
+    // Copies the block's coefficients and states into arrays of the cascade's own size, so
+    // that the compiler keeps them in registers.
+    for (size_t s = 0; s < sections; ++s)
+        a[s] = coefficients[s];
+    for (size_t s = 0; s <= sections; ++s)
+        state[s] = from[s];
+}
+
+template <std::size_t sections>
 void HalfBandStage::upWith (const float* const* inputs, float* const* outputs, int numChannels, int numSamples) noexcept
 {
     const auto* in0 = inputs[0];
@@ -73,10 +84,7 @@ void HalfBandStage::upWith (const float* const* inputs, float* const* outputs, i
 
     std::array<Quad, sections> a;
     std::array<Quad, sections + 1> state;
-    for (size_t s = 0; s < sections; ++s)
-        a[s] = coefficients[s];
-    for (size_t s = 0; s <= sections; ++s)
-        state[s] = upState[s];
+    loadRegisters<sections> (a, state, upState);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -105,10 +113,7 @@ void HalfBandStage::downWith (const float* const* inputs, float* const* outputs,
 
     std::array<Quad, sections> a;
     std::array<Quad, sections + 1> state;
-    for (size_t s = 0; s < sections; ++s)
-        a[s] = coefficients[s];
-    for (size_t s = 0; s <= sections; ++s)
-        state[s] = downState[s];
+    loadRegisters<sections> (a, state, downState);
     auto delay0 = downDelay[0], delay1 = downDelay[1];
     auto in0Last = topUpIn[0], in1Last = topUpIn[1], out0Last = topUpOut[0], out1Last = topUpOut[1];
 

@@ -44,6 +44,8 @@ private:
     template <std::size_t sections>
     static void cascade (const std::array<Quad, sections>& a, std::array<Quad, sections + 1>& previous, Quad& x) noexcept;
     template <std::size_t sections>
+    void loadRegisters (std::array<Quad, sections>& a, std::array<Quad, sections + 1>& state, const std::array<Quad, maxSectionsPerPath + 1>& from) const noexcept;
+    template <std::size_t sections>
     void upWith (const float* const* inputs, float* const* outputs, int numChannels, int numSamples) noexcept;
     template <std::size_t sections, bool toppedUp>
     void downWith (const float* const* inputs, float* const* outputs, int numChannels, int numSamples, float topUp) noexcept;
