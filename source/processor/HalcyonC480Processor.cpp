@@ -248,6 +248,44 @@ void HalcyonC480Processor::setGuiState (bool on)
 }
 
 //==============================================================================
+int HalcyonC480Processor::getNumPrograms()
+{
+    return presetManager->getFactoryPresets().getNumFactoryPresets();
+}
+
+const juce::String HalcyonC480Processor::getProgramName (int index)
+{
+    return presetManager->getFactoryPresets().getFactoryPresetName (index);
+}
+
+int HalcyonC480Processor::getCurrentProgram()
+{
+    const auto held = stateHandoff.held();
+    const auto path = held.has_value() ? held->presetPath : presetPathValue.toString();
+    return presetManager->isFactory (path) ? juce::jmax (0, presetManager->getFactoryPresets().getFactoryIndex (path)) : 0;
+}
+
+void HalcyonC480Processor::setCurrentProgram (int index)
+{
+    auto& factory = presetManager->getFactoryPresets();
+    auto tree = factory.getFactoryPreset (index);
+    if (! tree.isValid())
+        return;
+
+    // As with a host state: the message thread loads it, and a host's own thread never waits.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || juce::MessageManager::existsAndIsCurrentThread())
+    {
+        stateHandoff.drop();
+        presetManager->loadFactoryPreset (index);
+        return;
+    }
+
+    applyParameterValues (tree);
+    const auto path = KXFactoryPresets::makeFactoryPath (tree.getProperty (KXPresetManager::presetNameProperty).toString());
+    stateHandoff.hold ({ std::move (tree), path });
+}
+
+//==============================================================================
 void HalcyonC480Processor::getStateInformation (juce::MemoryBlock& block)
 {
     juce::ValueTree state;
