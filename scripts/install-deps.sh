@@ -14,6 +14,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
     alsa-utils
+    lilv-utils jalv
     "$@"
 )
 
