@@ -22,6 +22,19 @@ KXMenu::KXMenu (HalcyonC480Processor& p)
     items.push_back ({ HALCYON_ARTWORK (KXIconManual_png), "Manual", {}, true });
     items.push_back ({ HALCYON_ARTWORK (KXIconAbout_png), "About", {}, true });
 
+    auto& updates = processor->getUpdateManager();
+    items.push_back ({ HALCYON_ARTWORK (KXIconUpdate_png), "Check Now", [this, &updates]
+                       {
+                           updates.checkNow();
+                           updateCheckRows(); },
+                       false });
+    items.push_back ({ {}, "Check for Updates Automatically", [this, &updates]
+                       {
+                           updates.setAutomatic (! updates.isAutomatic());
+                           updateCheckRows(); },
+                       true,
+                       false });
+
     font = KXFonts::medium ((float) fontHeight);
 
     updateStatus.referTo (processor->updateNoticeValue);
@@ -42,12 +55,32 @@ void KXMenu::valueChanged (juce::Value&)
     entry.enabled = newer;
     entry.text = status == UpdateStatus::upToDate ? "Up to date!" : (newer ? "Update now!" : "Network failed");
     entry.image = newer ? HALCYON_ARTWORK (KXHeaderUpdateNotification_png) : HALCYON_ARTWORK (KXIconUpdate_png);
+    updateCheckRows();
     repaint();
+}
+
+void KXMenu::updateCheckRows()
+{
+    auto& updates = processor->getUpdateManager();
+    if (updateStatusOf (updateStatus.getValue()) == UpdateStatus::noAnswer && updates.isSwitchedOff())
+        items[0].text = "Update Check Off";
+    items[checkNowIndex].enabled = updates.canCheckNow();
+    items[automaticIndex].tick = updates.isAutomatic();
+    repaint();
+}
+
+double KXMenu::width() const
+{
+    auto widest = 0.0f;
+    for (const auto& item : items)
+        widest = juce::jmax (widest, font.getStringWidthFloat (item.text));
+    const auto rowHeight = itemHeight - 2 * itemInsetY;
+    return juce::jmax (menuWidth, 2 * insetX + 3 * itemInsetX + rowHeight + std::ceil (widest));
 }
 
 void KXMenu::setBoundsFromHeader (const juce::Rectangle<int>& headerBounds)
 {
-    setBounds (headerBounds.getX(), (int) (headerBounds.getBottom() - topOverlap), (int) menuWidth, (int) (menuHeight() + topOverlap));
+    setBounds (headerBounds.getX(), (int) (headerBounds.getBottom() - topOverlap), (int) width(), (int) (menuHeight() + topOverlap));
 }
 
 void KXMenu::show()
@@ -79,7 +112,24 @@ void KXMenu::paint (juce::Graphics& g)
         const auto alpha = ! item.enabled ? 0.25f : (hovered ? 0.75f : 0.5f);
 
         g.setColour (entryColour.withAlpha (alpha));
-        EditorArtwork::drawWithin (g, item.image, inner.withWidth (inner.getHeight()).toFloat(), juce::RectanglePlacement::centred, alpha);
+        const auto icon = inner.withWidth (inner.getHeight()).toFloat();
+        if (item.tick.has_value())
+        {
+            const auto box = icon.reduced (icon.getWidth() * 0.15f);
+            g.drawRoundedRectangle (box, box.getWidth() * 0.15f, box.getWidth() * 0.08f);
+            if (*item.tick)
+            {
+                juce::Path tick;
+                tick.startNewSubPath (box.getRelativePoint (0.22f, 0.52f));
+                tick.lineTo (box.getRelativePoint (0.43f, 0.74f));
+                tick.lineTo (box.getRelativePoint (0.80f, 0.28f));
+                g.strokePath (tick, juce::PathStrokeType (box.getWidth() * 0.12f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            }
+        }
+        else
+        {
+            EditorArtwork::drawWithin (g, item.image, icon, juce::RectanglePlacement::centred, alpha);
+        }
         inner.removeFromLeft (inner.getHeight());
         inner.removeFromLeft ((int) itemInsetX);
 

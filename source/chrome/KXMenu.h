@@ -3,11 +3,15 @@
 #include "chrome/GlobalMouseListener.h"
 #include "common/artwork/Artwork.h"
 
+#include <optional>
+
 class HalcyonC480Processor;
 
 /** The logo's drop-down menu under the header: the update entry (following
-    the update check), "Manual" and "About". The main panel installs what the
-    entries do; any mouse press in the plug-in closes the menu. */
+    the update check), "Manual" and "About", which the main panel installs what
+    they do for; then "Check Now" (after a failed check, or while the automatic
+    check is off) and the "Check for Updates Automatically" tick, which talk to
+    the update checker themselves. Any mouse press in the plug-in closes the menu. */
 class KXMenu : public juce::Component
     , private juce::Value::Listener
 {
@@ -18,7 +22,12 @@ public:
         juce::String text;
         std::function<void()> onClick;
         bool enabled;
+        std::optional<bool> tick {}; // a tick box instead of the picture
     };
+
+    /** The rows that follow "About". */
+    static constexpr size_t checkNowIndex = 3;
+    static constexpr size_t automaticIndex = 4;
 
     explicit KXMenu (HalcyonC480Processor& processor);
     ~KXMenu() override;
@@ -55,6 +64,10 @@ public:
 private:
     void valueChanged (juce::Value&) override;
     double menuHeight() const { return (double) items.size() * itemHeight + 2 * insetY; }
+    /** At least `menuWidth`, and as wide as the longest entry needs. */
+    double width() const;
+    /** The update rows follow the checker. */
+    void updateCheckRows();
     void setHoveredIndex (int index);
 
     std::vector<MenuItemInfo> items;

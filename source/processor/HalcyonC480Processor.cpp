@@ -66,8 +66,7 @@ HalcyonC480Processor::HalcyonC480Processor()
 
     updateManager = std::make_unique<KXUpdateManager> (settingsStore);
     updateNoticeValue.referTo (updateManager->status);
-    if (const auto address = updateDocumentAddress(); address.isNotEmpty())
-        updateManager->checkForUpdates (juce::URL (address));
+    updateManager->checkAutomatically (juce::URL (updateDocumentAddress()));
 
     for (size_t i = 0; i < rawParameters.size(); ++i)
     {

@@ -15,7 +15,7 @@ inline UpdateStatus updateStatusOf (const juce::var& value)
 {
     const auto number = (int) value;
     return number == (int) UpdateStatus::upToDate || number == (int) UpdateStatus::newerVersion ? (UpdateStatus) number
-                                                                                                   : UpdateStatus::noAnswer;
+                                                                                                : UpdateStatus::noAnswer;
 }
 
 inline juce::var toVar (UpdateStatus status) { return (int) status; }
