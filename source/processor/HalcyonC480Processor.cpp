@@ -120,6 +120,13 @@ void HalcyonC480Processor::prepareToPlay (double sampleRate, int maximumBlockSiz
     bypassDelay.setDelay ((float) latency);
 
     setParams();
+
+    // JUCE's LV2 client answers no host's request for the values (patch:Get), so a host such
+    // as jalv would show every parameter as 0. Announced here, the values go out on the atom
+    // port at the first run, whatever the host asked. (The client prepares once, when made.)
+    if (wrapperType == wrapperType_LV2)
+        for (auto* parameter : getParameters())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void HalcyonC480Processor::reset()

@@ -14,7 +14,7 @@ juce::File systemFile()
     {
         if (! juce::File::isAbsolutePath (folder))
             continue;
-        const auto file = juce::File (folder).getChildFile ("Kaleidobox").getChildFile ("Halcyon 480 Levelkeeper").getChildFile (fileName);
+        const auto file = juce::File (folder).getChildFile (folderName).getChildFile (fileName);
         if (file.existsAsFile())
             return file;
     }

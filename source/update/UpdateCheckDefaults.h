@@ -5,12 +5,14 @@
 /** The system-wide default of the automatic update check, for the user who never chose.
 
     A package whose updates come from the system's package manager turns the check off for
-    everyone by installing "Kaleidobox/Halcyon 480 Levelkeeper/update-check.conf" in one of
+    everyone by installing "kx-halcyon-480-levelkeeper/update-check.conf" (the package's name: a
+    configuration file's path has no spaces) in one of
     the XDG configuration folders ($XDG_CONFIG_DIRS, else /etc/xdg) with the line
     "automatic=false". The first such file found counts; no file, or a file without that
     line, leaves the check on. Only a small regular file is read. */
 namespace UpdateCheckDefaults
 {
+inline constexpr const char* folderName = "kx-halcyon-480-levelkeeper";
 inline constexpr const char* fileName = "update-check.conf";
 
 /** Whether the automatic check is on when the user's settings do not say. */

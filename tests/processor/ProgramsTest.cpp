@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
 
 namespace
 {
@@ -125,5 +126,42 @@ TEST (ProcessorPrograms, AHostThreadChangesTheProgramWithoutWaitingForTheMessage
     EXPECT_EQ (processor.presetPathValue.toString(), KXFactoryPresets::makeFactoryPath ("Jedi Master"));
     EXPECT_TRUE (processor.getPresetManager().isPresetSaved());
     EXPECT_EQ (processor.getCurrentProgram(), 6);
+}
+} // namespace
+
+namespace
+{
+/** Hears which parameters the processor announces to its wrapper. */
+struct AnnouncedValues : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { values[index] = value; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::map<int, float> values;
+};
+
+TEST (ProcessorLv2, PreparingAnnouncesEveryValueForTheHostThatAskedForThem)
+{
+    // JUCE's LV2 client sends out every value it hears of; without this a host sees zeros.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    HalcyonC480Processor lv2;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    lv2.setCurrentProgram (1);
+
+    AnnouncedValues heard;
+    lv2.addListener (&heard);
+    lv2.prepareToPlay (48000.0, 512);
+    lv2.removeListener (&heard);
+    ASSERT_EQ (heard.values.size(), lv2.getParameters().size());
+    for (auto* parameter : lv2.getParameters())
+        EXPECT_EQ (heard.values[parameter->getParameterIndex()], parameter->getValue());
+
+    // Other formats' hosts ask the parameters themselves, and hear of nothing here.
+    HalcyonC480Processor other;
+    AnnouncedValues unheard;
+    other.addListener (&unheard);
+    other.prepareToPlay (48000.0, 512);
+    other.removeListener (&unheard);
+    EXPECT_TRUE (unheard.values.empty());
 }
 } // namespace

@@ -218,7 +218,7 @@ TEST (PoliteUpdateCheck, TheTickTurnsItOffAndOnAndASystemFileSetsTheDefault)
 
     // A packaged install's system file turns it off for whoever has not chosen.
     const auto system = makeScratchFolder ("xdg");
-    const auto file = system.getChildFile ("Kaleidobox/Halcyon 480 Levelkeeper").getChildFile (UpdateCheckDefaults::fileName);
+    const auto file = system.getChildFile (UpdateCheckDefaults::folderName).getChildFile (UpdateCheckDefaults::fileName);
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
     ASSERT_TRUE (file.replaceWithText ("# apt delivers the updates\nautomatic = false\n"));
     const auto* previous = std::getenv ("XDG_CONFIG_DIRS");
