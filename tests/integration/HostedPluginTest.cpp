@@ -196,9 +196,13 @@ TEST_P (HostedPluginTest, ExposesTheTenParametersInOrder)
     ASSERT_NE (instance, nullptr);
     const auto& parameters = instance->getParameters();
 
-    // The plug-in wrapper adds the host's bypass parameter; nothing else is extra.
-    EXPECT_EQ (parameters.size(), (int) std::size (expected) + 1);
+    // The plug-in wrapper adds the host's bypass parameter, and a VST3 wrapper the program
+    // selector that goes with the program list; nothing else is extra.
+    const auto added = isLv2 (GetParam()) ? 1 : 2;
+    EXPECT_EQ (parameters.size(), (int) std::size (expected) + added);
     EXPECT_NE (findParameter (*instance, "Bypass"), nullptr);
+    if (! isLv2 (GetParam()))
+        EXPECT_NE (findParameter (*instance, "Program"), nullptr);
 
     for (int i = 0; i < (int) std::size (expected); ++i)
     {
