@@ -77,6 +77,7 @@ KXUpdateManager::KXUpdateManager (juce::ApplicationProperties& p)
 
 KXUpdateManager::~KXUpdateManager()
 {
+    auto abandoned = false;
     {
         const std::scoped_lock lock (requestLock());
         for (auto& [file, request] : processRequests())
@@ -89,8 +90,17 @@ KXUpdateManager::~KXUpdateManager()
                 for (auto* other : request.waiting)
                     other->waitingForAnother = false;
                 request.waiting.clear();
+                abandoned = true;
             }
         }
+    }
+
+    // An instance that goes at once (a host's plug-in scan) must not count as the day's check.
+    if (auto* settings = abandoned ? properties.getCommonSettings (true) : nullptr)
+    {
+        settings->removeValue (lastCheckKey);
+        settings->removeValue (lastAnswerKey);
+        settings->saveIfNeeded();
     }
 
     cancelled = true;

@@ -252,3 +252,24 @@ TEST (PoliteUpdateCheck, OnlyAnAutomaticLineSwitchesTheDefault)
         EXPECT_EQ (UpdateCheckDefaults::automaticIn (text), expected) << text;
 }
 } // namespace
+
+namespace
+{
+TEST (PoliteUpdateCheck, AnInstanceThatGoesBeforeTheAnswerIsNoCheckOfTheDay)
+{
+    // As a host's plug-in scan makes one and destroys it at once.
+    const auto folder = makeScratchFolder ("polite-scan");
+    LocalHttpServer server (Behaviour::stall);
+    checkingInstance (folder, server.url()).reset();
+
+    const juce::PropertiesFile stored (halcyon::makeSettingsOptions (folder));
+    EXPECT_FALSE (stored.containsKey (KXUpdateManager::lastCheckKey));
+
+    LocalHttpServer answering (Behaviour::answer, 200, R"({"linux":"1.0.2"})");
+    std::vector<std::unique_ptr<Instance>> instances;
+    instances.push_back (checkingInstance (folder, answering.url()));
+    waitForAnswers (instances);
+    EXPECT_EQ (instances[0]->status(), UpdateStatus::upToDate);
+    EXPECT_EQ (answering.connectionCount(), 1);
+}
+} // namespace
