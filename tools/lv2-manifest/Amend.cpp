@@ -28,6 +28,12 @@ int main (int argc, char** argv)
         amendment.units.emplace_back (pair.substr (0, equals), pair.substr (equals + 1));
     }
 
+    if (! file.existsAsFile())
+    {
+        std::fprintf (stderr, "halcyon-lv2-amend: no file %s\n", file.getFullPathName().toRawUTF8());
+        return 1;
+    }
+
     std::string error;
     const auto amended = halcyon::lv2::amendDescription (file.loadFileAsString().toStdString(), amendment, error);
     if (amended.empty())
