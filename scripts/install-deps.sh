@@ -15,6 +15,7 @@ packages=(
     xvfb xauth
     alsa-utils
     sox
+    lilv-utils jalv
     "$@"
 )
 

@@ -44,6 +44,10 @@ install -m 755 "$artefacts/Standalone/$name" "$root/usr/bin/$package"
 install -m 755 "$build_dir/tools/render/halcyon-render" "$build_dir/tools/snapshot/halcyon-snapshot" "$root/usr/bin/"
 install -m 644 scripts/package/$package.desktop "$root/usr/share/applications/"
 install -m 644 "$build_dir/artwork/app-icon.png" "$root/usr/share/icons/hicolor/256x256/apps/$package.png"
+# apt delivers the updates: the automatic update check is off unless a user turns it on. A
+# configuration file, so that an administrator's change survives upgrades.
+update_conf="etc/xdg/$package/update-check.conf"
+install -D -m 644 scripts/package/update-check.conf "$root/$update_conf"
 for page in tools/render/halcyon-render.1 tools/snapshot/halcyon-snapshot.1 scripts/package/$package.1; do
     gzip -9n < "$page" > "$root/usr/share/man/man1/$(basename "$page").gz"
 done
@@ -110,9 +114,13 @@ Description: tube-style program-dependent compressor and limiter (VST3, LV2)
  the plug-in as a standalone application; and two command-line tools:
  halcyon-render runs the compressor over audio files and reports loudness and
  gain reduction, halcyon-snapshot draws the editor into a PNG file.
+ .
+ The plug-in's own update check is off in this package, since apt delivers
+ its updates; a user may turn it on in the plug-in's logo menu.
 CONTROL
-(cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) > "$root/DEBIAN/md5sums"
-chmod 644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
+(cd "$root" && find usr etc -type f -print0 | sort -z | xargs -0 md5sum) > "$root/DEBIAN/md5sums"
+echo "/$update_conf" > "$root/DEBIAN/conffiles"
+chmod 644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums" "$root/DEBIAN/conffiles"
 
 dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" >/dev/null
 echo "$deb"

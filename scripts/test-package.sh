@@ -53,6 +53,9 @@ files="$scratch/files"
 dpkg-query -L "$package" > "$files"
 grep -qx "/usr/lib/vst3/$name.vst3" "$files"
 grep -qx "/usr/lib/lv2/$name.lv2" "$files"
+# Installed with the automatic update check off, as a configuration file of the package.
+grep -qx "automatic=false" "/etc/xdg/$package/update-check.conf"
+dpkg-query -W -f='${Conffiles}\n' "$package" | grep -q "update-check.conf"
 
 echo "test-package: the installed plug-ins through JUCE's hosting"
 HALCYON_TEST_VST3_BUNDLE="/usr/lib/vst3/$name.vst3" HALCYON_TEST_LV2_BUNDLE="/usr/lib/lv2/$name.lv2" \

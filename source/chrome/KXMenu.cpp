@@ -26,6 +26,19 @@ KXMenu::KXMenu (HalcyonC480Processor& p)
                        true });
     updateOversamplingBadge();
 
+    auto& updates = processor->getUpdateManager();
+    items.push_back ({ HALCYON_ARTWORK (KXIconUpdate_png), "Check Now", [this, &updates]
+                       {
+                           updates.checkNow();
+                           updateCheckRows(); },
+                       false });
+    items.push_back ({ {}, "Check for Updates Automatically", [this, &updates]
+                       {
+                           updates.setAutomatic (! updates.isAutomatic());
+                           updateCheckRows(); },
+                       true,
+                       false });
+
     font = KXFonts::medium ((float) fontHeight);
 
     updateStatus.referTo (processor->updateNoticeValue);
@@ -46,6 +59,7 @@ void KXMenu::valueChanged (juce::Value&)
     entry.enabled = newer;
     entry.text = status == UpdateStatus::upToDate ? "Up to date!" : (newer ? "Update now!" : "Network failed");
     entry.image = newer ? HALCYON_ARTWORK (KXHeaderUpdateNotification_png) : HALCYON_ARTWORK (KXIconUpdate_png);
+    updateCheckRows();
     repaint();
 }
 
@@ -97,9 +111,28 @@ void KXMenu::showOversamplingMenu()
                                           });
 }
 
+void KXMenu::updateCheckRows()
+{
+    auto& updates = processor->getUpdateManager();
+    if (updateStatusOf (updateStatus.getValue()) == UpdateStatus::noAnswer && updates.isSwitchedOff())
+        items[0].text = "Update Check Off";
+    items[checkNowIndex].enabled = updates.canCheckNow();
+    items[automaticIndex].tick = updates.isAutomatic();
+    repaint();
+}
+
+double KXMenu::width() const
+{
+    auto widest = 0.0f;
+    for (const auto& item : items)
+        widest = juce::jmax (widest, font.getStringWidthFloat (item.text));
+    const auto rowHeight = itemHeight - 2 * itemInsetY;
+    return juce::jmax (menuWidth, 2 * insetX + 3 * itemInsetX + rowHeight + std::ceil (widest));
+}
+
 void KXMenu::setBoundsFromHeader (const juce::Rectangle<int>& headerBounds)
 {
-    setBounds (headerBounds.getX(), (int) (headerBounds.getBottom() - topOverlap), (int) menuWidth, (int) (menuHeight() + topOverlap));
+    setBounds (headerBounds.getX(), (int) (headerBounds.getBottom() - topOverlap), (int) width(), (int) (menuHeight() + topOverlap));
 }
 
 void KXMenu::show()
@@ -132,12 +165,29 @@ void KXMenu::paint (juce::Graphics& g)
         const auto alpha = ! item.enabled ? 0.25f : (hovered ? 0.75f : 0.5f);
 
         g.setColour (entryColour.withAlpha (alpha));
-        const auto icon = inner.withWidth (inner.getHeight());
+        const auto icon = inner.withWidth (inner.getHeight()).toFloat();
         g.setFont (font);
-        if (item.image.isValid())
-            EditorArtwork::drawWithin (g, item.image, icon.toFloat(), juce::RectanglePlacement::centred, alpha);
+        if (item.tick.has_value())
+        {
+            const auto box = icon.reduced (icon.getWidth() * 0.15f);
+            g.drawRoundedRectangle (box, box.getWidth() * 0.15f, box.getWidth() * 0.08f);
+            if (*item.tick)
+            {
+                juce::Path tick;
+                tick.startNewSubPath (box.getRelativePoint (0.22f, 0.52f));
+                tick.lineTo (box.getRelativePoint (0.43f, 0.74f));
+                tick.lineTo (box.getRelativePoint (0.80f, 0.28f));
+                g.strokePath (tick, juce::PathStrokeType (box.getWidth() * 0.12f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            }
+        }
+        else if (item.image.isValid())
+        {
+            EditorArtwork::drawWithin (g, item.image, icon, juce::RectanglePlacement::centred, alpha);
+        }
         else
-            g.drawFittedText (item.badge, icon.expanded ((int) itemInsetX / 2, 0), juce::Justification::centred, 1, 0.6f);
+        {
+            g.drawFittedText (item.badge, icon.toNearestInt().expanded ((int) itemInsetX / 2, 0), juce::Justification::centred, 1, 0.6f);
+        }
         inner.removeFromLeft (inner.getHeight());
         inner.removeFromLeft ((int) itemInsetX);
 

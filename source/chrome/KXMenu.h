@@ -3,12 +3,16 @@
 #include "chrome/GlobalMouseListener.h"
 #include "common/artwork/Artwork.h"
 
+#include <optional>
+
 class HalcyonC480Processor;
 
 /** The logo's drop-down menu under the header: the update entry (following
-    the update check), "Manual", "About" and "Oversampling". The main panel installs what the
-    first three do; "Oversampling" offers its three choices, ticked, and shows the factor in
-    effect where its icon would be. Any mouse press in the plug-in closes the menu. */
+    the update check), "Manual", "About" and "Oversampling", then "Check Now" (after a failed
+    check, or while the automatic check is off) and the "Check for Updates Automatically"
+    tick. The main panel installs what the first three do; "Oversampling" offers its three
+    choices, ticked, and shows the factor in effect where its icon would be; the update rows
+    talk to the update checker themselves. Any mouse press in the plug-in closes the menu. */
 class KXMenu : public juce::Component
     , private juce::Value::Listener
 {
@@ -19,10 +23,14 @@ public:
         juce::String text;
         std::function<void()> onClick;
         bool enabled;
-        juce::String badge = {}; // drawn in place of a missing image
+        std::optional<bool> tick {}; // a tick box instead of the picture
+        juce::String badge = {}; // drawn in place of a missing picture
     };
 
     static constexpr size_t oversamplingItem = 3;
+    /** The update rows after "Oversampling". */
+    static constexpr size_t checkNowIndex = 4;
+    static constexpr size_t automaticIndex = 5;
 
     explicit KXMenu (HalcyonC480Processor& processor);
     ~KXMenu() override;
@@ -68,6 +76,10 @@ public:
 private:
     void valueChanged (juce::Value&) override;
     double menuHeight() const { return (double) items.size() * itemHeight + 2 * insetY; }
+    /** At least `menuWidth`, and as wide as the longest entry needs. */
+    double width() const;
+    /** The update rows follow the checker. */
+    void updateCheckRows();
     void setHoveredIndex (int index);
     void showOversamplingMenu();
     void updateOversamplingBadge();

@@ -254,7 +254,8 @@ bool KXPresetManager::isPresetSaved()
     if (! stored.isValid())
         return false;
 
-    const auto& live = parameterTree.state;
+    // A copy holds the parameters' latest values, which the live tree takes only on a timer.
+    const auto live = parameterTree.copyState();
     auto allEqual = true;
 
     // Children are matched by position; only the stored preset's children count.

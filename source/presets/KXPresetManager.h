@@ -74,6 +74,9 @@ public:
     void loadPreset (const juce::File& file);
     void loadFactoryPreset (int index);
 
+    /** The embedded presets, in the preset menu's order. */
+    KXFactoryPresets& getFactoryPresets() noexcept { return factoryPresets; }
+
     /** Saves to a new file; does nothing at all when the file already exists. */
     void savePresetAs (const juce::File& file);
 

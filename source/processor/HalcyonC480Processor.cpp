@@ -66,8 +66,7 @@ HalcyonC480Processor::HalcyonC480Processor()
 
     updateManager = std::make_unique<KXUpdateManager> (settingsStore);
     updateNoticeValue.referTo (updateManager->status);
-    if (const auto address = updateDocumentAddress(); address.isNotEmpty())
-        updateManager->checkForUpdates (juce::URL (address));
+    updateManager->checkAutomatically (juce::URL (updateDocumentAddress()));
 
     for (size_t i = 0; i < rawParameters.size(); ++i)
     {
@@ -128,6 +127,13 @@ void HalcyonC480Processor::prepareToPlay (double sampleRate, int maximumBlockSiz
     bypassDelay.setDelay ((float) latency);
 
     setParams();
+
+    // JUCE's LV2 client answers no host's request for the values (patch:Get), so a host such
+    // as jalv would show every parameter as 0. Announced here, the values go out on the atom
+    // port at the first run, whatever the host asked. (The client prepares once, when made.)
+    if (wrapperType == wrapperType_LV2)
+        for (auto* parameter : getParameters())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void HalcyonC480Processor::applyOversampling()
@@ -298,6 +304,44 @@ void HalcyonC480Processor::setGuiState (bool on)
 }
 
 //==============================================================================
+int HalcyonC480Processor::getNumPrograms()
+{
+    return presetManager->getFactoryPresets().getNumFactoryPresets();
+}
+
+const juce::String HalcyonC480Processor::getProgramName (int index)
+{
+    return presetManager->getFactoryPresets().getFactoryPresetName (index);
+}
+
+int HalcyonC480Processor::getCurrentProgram()
+{
+    const auto held = stateHandoff.held();
+    const auto path = held.has_value() ? held->presetPath : presetPathValue.toString();
+    return presetManager->isFactory (path) ? juce::jmax (0, presetManager->getFactoryPresets().getFactoryIndex (path)) : 0;
+}
+
+void HalcyonC480Processor::setCurrentProgram (int index)
+{
+    auto& factory = presetManager->getFactoryPresets();
+    auto tree = factory.getFactoryPreset (index);
+    if (! tree.isValid())
+        return;
+
+    // As with a host state: the message thread loads it, and a host's own thread never waits.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || juce::MessageManager::existsAndIsCurrentThread())
+    {
+        stateHandoff.drop();
+        presetManager->loadFactoryPreset (index);
+        return;
+    }
+
+    applyParameterValues (tree);
+    const auto path = KXFactoryPresets::makeFactoryPath (tree.getProperty (KXPresetManager::presetNameProperty).toString());
+    stateHandoff.hold ({ std::move (tree), path });
+}
+
+//==============================================================================
 void HalcyonC480Processor::getStateInformation (juce::MemoryBlock& block)
 {
     juce::ValueTree state;
@@ -379,8 +423,12 @@ void HalcyonC480Processor::installHeldState (HostStateHandoff::State state)
 {
     // Replacing the whole tree would write every parameter again from values read a moment
     // before, losing a change the host makes on its own thread in between; the tree's
-    // parameter children follow the parameters by themselves.
+    // parameter children follow the parameters by themselves. They only take the state's
+    // order, as a replaced tree has it (a preset is compared with the tree child by child).
     auto& live = parameterTree.state;
+    for (int i = 0; i < state.tree.getNumChildren(); ++i)
+        if (const auto at = live.indexOf (live.getChildWithProperty ("id", state.tree.getChild (i).getProperty ("id"))); at >= 0 && at != i)
+            live.moveChild (at, juce::jmin (i, live.getNumChildren() - 1), nullptr);
     for (int i = live.getNumProperties(); --i >= 0;)
         if (const auto name = live.getPropertyName (i); ! state.tree.hasProperty (name))
             live.removeProperty (name, nullptr);

@@ -45,10 +45,15 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 9.0; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    /** The host's programs are the factory presets, in the preset menu's order ("Default"
+        first); the user's own presets stay in the plug-in's preset menu. */
+    int getNumPrograms() override;
+    /** The loaded factory preset's index; 0 while any other preset (or none) is loaded. */
+    int getCurrentProgram() override;
+    /** Loads the factory preset as the preset menu does. Any thread: off the message thread
+        the parameters take the preset's values at once and the rest follows there. */
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
 
     bool hasEditor() const override { return true; }

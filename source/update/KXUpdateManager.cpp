@@ -1,10 +1,16 @@
 #include "update/KXUpdateManager.h"
 
+#include "common/SettingsStore.h"
 #include "common/TextChecks.h"
 #include "update/HttpGet.h"
+#include "update/UpdateCheckDefaults.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace
 {
@@ -38,6 +44,42 @@ int compareNumbers (juce::String a, juce::String b)
         return a.length() < b.length() ? -1 : 1;
     return a.compare (b);
 }
+
+const auto oneDay = juce::RelativeTime::days (1);
+
+/** The update request of this process for one settings file (one user): the instance
+    asking, those waiting for its answer, and the last answer. */
+struct ProcessRequest
+{
+    KXUpdateManager* asking = nullptr;
+    std::vector<KXUpdateManager*> waiting;
+    bool answered = false;
+    juce::String answer; // empty: the request failed
+    juce::Time when;
+};
+
+// Instances come and go on hosts' threads, so one lock guards every request.
+std::mutex& requestLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<juce::String, ProcessRequest>& processRequests()
+{
+    static std::map<juce::String, ProcessRequest> requests;
+    return requests;
+}
+
+ProcessRequest& requestFor (const juce::ApplicationProperties& properties)
+{
+    return processRequests()[properties.getStorageParameters().getDefaultFile().getFullPathName()];
+}
+
+bool isWithinTheDay (juce::Time when, juce::Time now)
+{
+    return when <= now && now - when < oneDay;
+}
 } // namespace
 
 KXUpdateManager::KXUpdateManager (juce::ApplicationProperties& p, halcyon::ThreadStarter starter)
@@ -48,6 +90,32 @@ KXUpdateManager::KXUpdateManager (juce::ApplicationProperties& p, halcyon::Threa
 
 KXUpdateManager::~KXUpdateManager()
 {
+    auto abandoned = false;
+    {
+        const std::scoped_lock lock (requestLock());
+        for (auto& [file, request] : processRequests())
+        {
+            request.waiting.erase (std::remove (request.waiting.begin(), request.waiting.end(), this), request.waiting.end());
+            if (request.asking == this)
+            {
+                // No answer comes; the next instance asks for itself.
+                request.asking = nullptr;
+                for (auto* other : request.waiting)
+                    other->waitingForAnother = false;
+                request.waiting.clear();
+                abandoned = true;
+            }
+        }
+    }
+
+    // An instance that goes at once (a host's plug-in scan) must not count as the day's check.
+    if (auto* settings = abandoned ? properties.getCommonSettings (true) : nullptr)
+    {
+        settings->removeValue (lastCheckKey);
+        settings->removeValue (lastAnswerKey);
+        settings->saveIfNeeded();
+    }
+
     cancelled = true;
     if (workerThread != nullptr && workerThread->joinable())
         workerThread->join();
@@ -85,6 +153,161 @@ bool KXUpdateManager::checkForUpdates (const juce::URL& url)
         return false;
     }
     return true;
+}
+
+void KXUpdateManager::checkAutomatically (const juce::URL& url)
+{
+    // A copy moved in: JUCE's copy assignment of a URL copies an empty block through a null
+    // pointer.
+    address = juce::URL (url);
+    if (address.isEmpty() || ! isAutomatic())
+    {
+        switchedOff = true;
+        status = toVar (UpdateStatus::noAnswer);
+        status.getValueSource().sendChangeMessage (false);
+        return;
+    }
+    ask (true);
+}
+
+void KXUpdateManager::checkNow()
+{
+    if (canCheckNow())
+        ask (false);
+}
+
+bool KXUpdateManager::canCheckNow() const
+{
+    const auto known = updateStatusOf (status.getValue());
+    const std::scoped_lock lock (requestLock());
+    const auto& request = requestFor (properties);
+    return ! address.isEmpty() && request.asking == nullptr && ! waitingForAnother && known == UpdateStatus::noAnswer;
+}
+
+bool KXUpdateManager::isAutomatic() const
+{
+    if (auto* settings = properties.getCommonSettings (true); settings != nullptr && settings->containsKey (automaticKey))
+        return settings->getBoolValue (automaticKey, true);
+    return UpdateCheckDefaults::automaticByDefault();
+}
+
+void KXUpdateManager::setAutomatic (bool on)
+{
+    if (auto* settings = properties.getCommonSettings (true))
+    {
+        settings->setValue (automaticKey, on);
+        settings->setNeedsToBeSaved (true);
+        settings->saveIfNeeded();
+    }
+
+    if (on)
+    {
+        checkAutomatically (address);
+    }
+    else if (! isChecking() && updateStatusOf (status.getValue()) == UpdateStatus::noAnswer)
+    {
+        switchedOff = true;
+        status.getValueSource().sendChangeMessage (false);
+    }
+}
+
+void KXUpdateManager::ask (bool withinTheDay)
+{
+    const auto now = juce::Time::getCurrentTime();
+    switchedOff = false;
+    std::unique_lock lock (requestLock());
+    auto& request = requestFor (properties);
+
+    if (request.asking != nullptr)
+    {
+        if (request.asking != this && ! waitingForAnother)
+        {
+            request.waiting.push_back (this);
+            waitingForAnother = true;
+            status = toVar (UpdateStatus::noAnswer);
+        }
+        return;
+    }
+
+    if (withinTheDay)
+    {
+        // This process's answer, else the one the settings file keeps from another process
+        // or an earlier session.
+        if (! (request.answered && isWithinTheDay (request.when, now)))
+        {
+            const juce::PropertiesFile stored (halcyon::setAsideUnreadableSettings (properties.getStorageParameters()));
+            const auto when = juce::Time (stored.getValue (lastCheckKey).getLargeIntValue());
+            const auto answer = stored.getValue (lastAnswerKey);
+            if (stored.containsKey (lastCheckKey) && isWithinTheDay (when, now) && (answer.isEmpty() || isPlainVersion (answer)))
+            {
+                request.answered = true;
+                request.answer = answer;
+                request.when = when;
+            }
+        }
+        if (request.answered && isWithinTheDay (request.when, now))
+        {
+            const auto answer = request.answer;
+            lock.unlock();
+            adopt (answer);
+            return;
+        }
+    }
+
+    request.asking = this;
+    lock.unlock();
+
+    // Recorded before the request goes out: another process starting meanwhile waits a day.
+    storeRequest (now, {});
+    if (! checkForUpdates (address))
+        shareAnswer ({});
+}
+
+void KXUpdateManager::adopt (const juce::String& answer)
+{
+    if (answer.isEmpty())
+    {
+        latestVersion = {};
+        status = toVar (UpdateStatus::noAnswer);
+        // Heard by those who follow the status although it may not have changed.
+        status.getValueSource().sendChangeMessage (false);
+        return;
+    }
+    onReceivedUpdateInfo (answer);
+}
+
+void KXUpdateManager::shareAnswer (const juce::String& answer)
+{
+    const std::scoped_lock lock (requestLock());
+    auto& request = requestFor (properties);
+    if (request.asking != this)
+        return;
+
+    request.asking = nullptr;
+    request.answered = true;
+    request.answer = answer;
+    request.when = juce::Time::getCurrentTime();
+    storeRequest (request.when, answer);
+
+    // Under the lock, so that none of them goes while it is told.
+    for (auto* other : request.waiting)
+    {
+        other->waitingForAnother = false;
+        other->adopt (answer);
+    }
+    request.waiting.clear();
+}
+
+void KXUpdateManager::storeRequest (juce::Time when, const juce::String& answer)
+{
+    auto* settings = properties.getCommonSettings (true);
+    if (settings == nullptr)
+        return;
+
+    settings->setValue (lastCheckKey, juce::String (when.toMilliseconds()));
+    settings->setValue (lastAnswerKey, answer);
+    settings->setNeedsToBeSaved (true);
+    settings->saveIfNeeded();
 }
 
 juce::String KXUpdateManager::systemKey()
@@ -152,14 +375,14 @@ void KXUpdateManager::run (juce::URL url)
     if (! response.ok)
     {
         logLine ("Unable to connect to URL \"" + address + "\" (" + response.error + ")");
-        return;
+        return triggerAsyncUpdate();
     }
 
     const auto text = halcyon::isValidUtf8 (response.body.getData(), response.body.getSize()) ? response.body.toString() : juce::String();
     if (text.isEmpty())
     {
         logLine ("Unable to read text stream from URL \"" + address + "\"");
-        return;
+        return triggerAsyncUpdate();
     }
 
     juce::String error;
@@ -167,7 +390,7 @@ void KXUpdateManager::run (juce::URL url)
     if (version.isEmpty())
     {
         logLine (error);
-        return;
+        return triggerAsyncUpdate();
     }
 
     fetchedVersion = version;
@@ -176,6 +399,10 @@ void KXUpdateManager::run (juce::URL url)
 
 void KXUpdateManager::handleAsyncUpdate()
 {
+    // A failed request has ended too (its answer is empty): those waiting for it hear of it.
+    shareAnswer (fetchedVersion);
+    if (fetchedVersion.isEmpty()) // the status stays, and what depends on the request changed
+        status.getValueSource().sendChangeMessage (false);
     if (fetchedVersion.isNotEmpty())
         onReceivedUpdateInfo (fetchedVersion);
 }

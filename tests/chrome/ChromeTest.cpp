@@ -1,8 +1,10 @@
 // The header, footer, logo menu and dialogs at their design sizes: where
 // everything sits, what the menu entries say and do, and the skin switch.
 
+#include "../update/LocalHttpServer.h"
 #include "EditorTestSupport.h"
 #include "TestSupport.h"
+#include "common/KXFonts.h"
 #include "common/KXPlatform.h"
 #include "editor/HalcyonAudioProcessorEditor.h"
 
@@ -57,13 +59,24 @@ TEST_F (ChromeTest, HeaderFooterAndDialogsSitWhereTheDesignPutsThem)
     EXPECT_EQ (about.getCloseButton().getBounds(), juce::Rectangle<int> (1785, 174, 45, 45));
     EXPECT_EQ (KXAboutModal::getTitle(), "Halcyon 480 Levelkeeper v1.0.2");
 
-    EXPECT_EQ (panel().getMenu().getBounds(), juce::Rectangle<int> (0, 65, 367, 384)); // four entries
+    EXPECT_EQ (panel().getMenu().getBounds(), juce::Rectangle<int> (0, 65, 621, 552)); // six entries
     EXPECT_FLOAT_EQ (panel().getMenu().getTransform().mat00, 1.2f);
 }
 
 TEST_F (ChromeTest, TheMenuFollowsTheUpdateStatus)
 {
     auto& menu = panel().getMenu();
+
+    // The test's address is empty: no check, and the menu says so rather than "Network failed".
+    EXPECT_EQ (menu.getItems()[0].text, "Update Check Off");
+    EXPECT_FALSE (menu.getItems()[0].enabled);
+
+    // After a failed check.
+    LocalHttpServer server (LocalHttpServer::Behaviour::answer, 500, "");
+    processor.getUpdateManager().checkAutomatically (juce::URL (server.url()));
+    for (int waited = 0; waited < 100 && processor.getUpdateManager().isChecking(); ++waited)
+        pumpMessages (20);
+    pumpMessages (20);
     const std::tuple<juce::var, const char*, bool> cases[] = {
         { juce::var(), "Network failed", false },
         { 0, "Network failed", false },
@@ -80,6 +93,48 @@ TEST_F (ChromeTest, TheMenuFollowsTheUpdateStatus)
     }
     EXPECT_EQ (menu.getItems()[1].text, "Manual");
     EXPECT_EQ (menu.getItems()[2].text, "About");
+}
+
+TEST_F (ChromeTest, CheckNowFollowsAFailedCheckAndTheTickTurnsTheAutomaticCheckOffAndOn)
+{
+    auto& menu = panel().getMenu();
+    auto& updates = processor.getUpdateManager();
+    const auto& checkNow = menu.getItems()[KXMenu::checkNowIndex];
+    const auto& automatic = menu.getItems()[KXMenu::automaticIndex];
+    EXPECT_EQ (checkNow.text, "Check Now");
+    EXPECT_EQ (automatic.text, "Check for Updates Automatically");
+    EXPECT_EQ (automatic.tick, std::optional<bool> (true));
+    EXPECT_FALSE (checkNow.enabled) << "no address to ask";
+
+    // A failed check (this one, or one earlier today) offers "Check Now", which asks again.
+    LocalHttpServer server (LocalHttpServer::Behaviour::answer, 500, "");
+    updates.checkAutomatically (juce::URL (server.url()));
+    for (int waited = 0; waited < 100 && updates.isChecking(); ++waited)
+        pumpMessages (20);
+    pumpMessages (20);
+    EXPECT_EQ (menu.getItems()[0].text, "Network failed");
+    ASSERT_TRUE (checkNow.enabled);
+    const auto before = server.connectionCount();
+    checkNow.onClick();
+    EXPECT_FALSE (checkNow.enabled) << "while the check runs";
+    for (int waited = 0; waited < 100 && updates.isChecking(); ++waited)
+        pumpMessages (20);
+    EXPECT_EQ (server.connectionCount(), before + 1);
+
+    // The tick: off is stored and shown, and the next instance asks nothing.
+    automatic.onClick();
+    pumpMessages (20);
+    EXPECT_EQ (automatic.tick, std::optional<bool> (false));
+    EXPECT_EQ (menu.getItems()[0].text, "Update Check Off");
+    EXPECT_FALSE (processor.getProperties()->getCommonSettings (true)->getBoolValue (KXUpdateManager::automaticKey, true));
+    HalcyonC480Processor another;
+    another.getUpdateManager().checkAutomatically (juce::URL (server.url()));
+    EXPECT_TRUE (another.getUpdateManager().isSwitchedOff());
+    automatic.onClick();
+    EXPECT_EQ (automatic.tick, std::optional<bool> (true));
+
+    // The menu is as wide as its longest entry.
+    EXPECT_GE ((float) menu.getWidth(), KXFonts::medium ((float) KXMenu::fontHeight).getStringWidthFloat (automatic.text));
 }
 
 TEST_F (ChromeTest, MenuPressesRunAnEnabledEntryAndAnyPressClosesTheMenu)

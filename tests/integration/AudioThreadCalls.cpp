@@ -4,12 +4,15 @@
 
 #include "AudioThreadCalls.h"
 
+#include "Sanitizers.h"
+
 #include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 
+#if HALCYON_REPLACES_ALLOCATOR
 extern "C"
 {
     void* __libc_malloc (size_t);
@@ -29,6 +32,8 @@ __asm__(".symver halcyonRealMutexTrylock, __pthread_mutex_trylock@GLIBC_2.2.5");
 // The build hides symbols by default; these must be seen by the loaded plug-ins.
 #define exported __attribute__ ((visibility ("default")))
 
+#endif
+
 namespace
 {
 // Initial-exec thread-locals of the executable: reading one neither allocates nor locks.
@@ -37,6 +42,11 @@ thread_local halcyon::test::AudioThreadCalls* counting = nullptr;
 
 namespace halcyon::test
 {
+bool canCountAudioThreadCalls() noexcept
+{
+    return HALCYON_REPLACES_ALLOCATOR != 0;
+}
+
 CountAudioThreadCalls::CountAudioThreadCalls (AudioThreadCalls& into)
     : total (into)
     , previous (counting)
@@ -50,6 +60,7 @@ CountAudioThreadCalls::~CountAudioThreadCalls()
 }
 } // namespace halcyon::test
 
+#if HALCYON_REPLACES_ALLOCATOR
 extern "C"
 {
     exported void* malloc (size_t size)
@@ -121,3 +132,4 @@ extern "C"
         return __write (fd, data, size);
     }
 }
+#endif

@@ -4,6 +4,9 @@
 
 namespace halcyon::test
 {
+/** False in the sanitizer builds, which own malloc: nothing is counted there. */
+bool canCountAudioThreadCalls() noexcept;
+
 /** What the calling thread did while a `CountAudioThreadCalls` was in scope on it: the test
     binary replaces malloc and its family, pthread_mutex_lock and write with counting
     versions, and a plug-in loaded into it calls those. */

@@ -50,7 +50,7 @@ std::unique_ptr<juce::PluginDescription> describe (juce::AudioPluginFormat& form
 bool isLv2 (const HostedFormat& format) { return juce::String (format.name) == "LV2"; }
 
 /** A hosted parameter by its display name; LV2 hosts order ports by symbol. */
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& instance, const juce::String& name)
 {
     for (auto* p : instance.getParameters())
         if (p->getName (64) == name)
@@ -197,10 +197,14 @@ TEST_P (HostedPluginTest, ExposesTheTenParametersInOrder)
     ASSERT_NE (instance, nullptr);
     const auto& parameters = instance->getParameters();
 
-    // The plug-in wrapper adds the host's bypass parameter; beyond it only Oversampling, a
-    // setting hosts cannot automate, three choices from Off.
-    EXPECT_EQ (parameters.size(), (int) std::size (expected) + 2);
+    // The plug-in wrapper adds the host's bypass parameter, and a VST3 wrapper the program
+    // selector that goes with the program list; beyond them only Oversampling, a setting
+    // hosts cannot automate, three choices from Off.
+    const auto added = isLv2 (GetParam()) ? 2 : 3;
+    EXPECT_EQ (parameters.size(), (int) std::size (expected) + added);
     EXPECT_NE (findParameter (*instance, "Bypass"), nullptr);
+    if (! isLv2 (GetParam()))
+        EXPECT_NE (findParameter (*instance, "Program"), nullptr);
     if (auto* oversampling = findParameter (*instance, "Oversampling"); oversampling != nullptr)
     {
         if (! isLv2 (GetParam())) // JUCE's LV2 host takes every port for automatable
@@ -317,6 +321,54 @@ TEST_P (HostedPluginTest, ProcessesAudioExactlyLikeTheProcessorRunDirectly)
             for (int i = 0; i < input.getNumSamples(); ++i)
                 ASSERT_EQ (hosted.getSample (1, i), hosted.getSample (0, i)) << "both outputs carry the mono input, sample " << i;
     }
+}
+
+TEST_P (HostedPluginTest, TheHostListsTheNamedFactoryPresetsAndAppliesOne)
+{
+    // An LV2 host reads the presets from the bundle and applies one through lilv.
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    HalcyonC480Processor reference;
+
+    ASSERT_EQ (instance->getNumPrograms(), reference.getNumPrograms());
+    juce::StringArray hosted, ours;
+    for (int i = 0; i < instance->getNumPrograms(); ++i)
+    {
+        hosted.add (instance->getProgramName (i));
+        ours.add (reference.getProgramName (i));
+    }
+    // A host may sort the presets by name; every one is there, named.
+    const auto unsorted = hosted;
+    if (isLv2 (GetParam()))
+    {
+        hosted.sortNatural();
+        ours.sortNatural();
+    }
+    EXPECT_EQ (hosted, ours);
+
+    const auto chosen = unsorted.indexOf ("Drum Destroyer");
+    ASSERT_GE (chosen, 0);
+    // A VST3 host hands the program change to the edit controller from its message loop.
+    instance->setCurrentProgram (chosen);
+    halcyon::test::pumpMessages (200);
+    reference.setCurrentProgram (reference.getPresetManager().getFactoryPresets().getFactoryIndex (KXFactoryPresets::makeFactoryPath ("Drum Destroyer")));
+    ASSERT_NEAR (reference.getParameterTree().getRawParameterValue (ParamIDs::input)->load(), -34.3f, 1.0e-3);
+
+    // It sounds as the preset chosen in the editor does.
+    const auto input = drumLikeSignal (2, 48000);
+    const auto hostedOutput = run (*instance, input);
+    const auto referenceOutput = run (reference, input);
+    float maxDifference = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            maxDifference = juce::jmax (maxDifference, std::abs (hostedOutput.getSample (c, i) - referenceOutput.getSample (c, i)));
+    EXPECT_LE (maxDifference, 1.0e-6);
+
+    // An LV2 host learns the values while the plug-in runs. (JUCE's VST3 host hears of values
+    // the plug-in changes only through its edit controller, which a program change bypasses.)
+    if (isLv2 (GetParam()))
+        for (const auto* name : parameterNames)
+            EXPECT_NEAR (findParameter (*instance, name)->getValue(), findParameter (reference, name)->getValue(), 1.0e-4) << name;
 }
 
 TEST_P (HostedPluginTest, StateSavedByOneInstanceRestoresIntoAnother)
@@ -512,6 +564,8 @@ TEST_P (HostedPluginTest, AutomationWithTheEditorOpenAddsNoHeapLockOrWriteCallOn
 {
     if (! halcyon::test::hasDisplay())
         GTEST_SKIP() << "no display";
+    if (! halcyon::test::canCountAudioThreadCalls())
+        GTEST_SKIP() << "a sanitizer owns malloc in this build";
 
     auto instance = load();
     ASSERT_NE (instance, nullptr);

@@ -1,9 +1,11 @@
 // The LV2 bundle's description step, run as the build runs it: it constructs the plug-in
-// and its editor, yet must neither ask the network nor write into the builder's home.
+// and its editor, yet must neither ask the network nor write into the builder's home; and
+// what the built bundle's description tells a host.
 
 #include <gtest/gtest.h>
 
 #include "../update/LocalHttpServer.h"
+#include "processor/HalcyonC480Processor.h"
 
 #include <juce_core/juce_core.h>
 
@@ -73,4 +75,61 @@ TEST (Lv2Description, WritesTheBundleFilesWithoutTheNetworkOrTheHome)
     EXPECT_EQ (work.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "the private home was left behind";
 
     chmod (home.getFullPathName().toRawUTF8(), 0755);
+}
+
+namespace
+{
+/** The text of one subject's block in a description: from its line to the " ." that ends it. */
+juce::String blockOf (const juce::String& ttl, const juce::String& subject)
+{
+    const auto start = ttl.indexOf ("\n" + subject + "\n");
+    return start < 0 ? juce::String() : ttl.substring (start, ttl.indexOf (start, " .\n"));
+}
+} // namespace
+
+TEST (Lv2Description, TheBuiltBundleNamesItsPresetsClassUnitsMakerAndAStableVersion)
+{
+    const juce::File bundle (HALCYON_LV2_BUNDLE);
+    const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    const auto dsp = bundle.getChildFile ("dsp.ttl").loadFileAsString();
+    HalcyonC480Processor processor;
+
+    // Every factory preset, by name, in the preset menu's order; no nameless one.
+    juce::StringArray labels;
+    for (auto rest = manifest; rest.contains ("a pset:Preset"); rest = rest.fromFirstOccurrenceOf ("a pset:Preset", false, false))
+    {
+        const auto preset = rest.fromFirstOccurrenceOf ("a pset:Preset", false, false);
+        labels.add (preset.fromFirstOccurrenceOf ("rdfs:label \"", false, false).upToFirstOccurrenceOf ("\"", false, false));
+    }
+    ASSERT_EQ (labels.size(), processor.getNumPrograms());
+    ASSERT_EQ (labels.size(), 34);
+    for (int i = 0; i < labels.size(); ++i)
+        EXPECT_EQ (labels[i], processor.getProgramName (i)) << i;
+
+    const auto plugin = blockOf (dsp, "<" HALCYON_LV2_URI ">");
+    ASSERT_TRUE (plugin.isNotEmpty());
+    EXPECT_TRUE (plugin.contains ("a lv2:Plugin , lv2:CompressorPlugin ;"));
+    EXPECT_TRUE (plugin.contains ("foaf:homepage <https://kaleidobox.audio> ;"));
+    EXPECT_TRUE (plugin.contains ("foaf:mbox <mailto:support@kaleidobox.audio> ;"));
+    const auto minor = plugin.fromFirstOccurrenceOf ("lv2:minorVersion ", false, false).getIntValue();
+    EXPECT_GT (minor, 0);
+    EXPECT_EQ (minor % 2, 0) << "an odd or zero minor version is a development release to hosts";
+
+    // Each parameter's unit is the one the plug-in labels it with.
+    const std::pair<juce::String, juce::String> unitOfLabel[] = { { "dB", "units:db" }, { "%", "units:pc" }, { "", "" } };
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        ASSERT_NE (ranged, nullptr);
+        const auto block = blockOf (dsp, "plug:" + ranged->getParameterID());
+        ASSERT_TRUE (block.isNotEmpty()) << ranged->getParameterID();
+        const auto label = parameter->getLabel();
+        const auto* known = std::find_if (std::begin (unitOfLabel), std::end (unitOfLabel), [&] (const auto& pair)
+                                          { return pair.first == label; });
+        ASSERT_NE (known, std::end (unitOfLabel)) << "no LV2 unit for the label " << label;
+        if (known->second.isEmpty())
+            EXPECT_FALSE (block.contains ("units:unit")) << ranged->getParameterID();
+        else
+            EXPECT_TRUE (block.contains ("units:unit " + known->second + " ;")) << ranged->getParameterID();
+    }
 }

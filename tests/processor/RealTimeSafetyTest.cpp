@@ -9,17 +9,9 @@
 #include <cstdlib>
 #include <malloc.h>
 
-// A sanitizer owns malloc (ThreadSanitizer calls it while it starts, before this file could count).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define HALCYON_COUNT_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define HALCYON_COUNT_ALLOCATIONS 0
-#endif
-#endif
-#ifndef HALCYON_COUNT_ALLOCATIONS
-#define HALCYON_COUNT_ALLOCATIONS 1
-#endif
+#include "Sanitizers.h"
+
+#define HALCYON_COUNT_ALLOCATIONS HALCYON_REPLACES_ALLOCATOR
 
 #if HALCYON_COUNT_ALLOCATIONS
 // The C library's own entry points, under the names glibc exports for this purpose. Every
