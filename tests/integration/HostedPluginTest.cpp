@@ -49,6 +49,15 @@ std::unique_ptr<juce::PluginDescription> describe (juce::AudioPluginFormat& form
 
 bool isLv2 (const HostedFormat& format) { return juce::String (format.name) == "LV2"; }
 
+/** What a host's automation moves: not its own bypass, and not the oversampling setting,
+    which is not automatable (JUCE's LV2 hosting reports every port as automatable, so it
+    is known by its name there). */
+bool isAutomatedByHosts (const juce::AudioProcessorParameter& parameter)
+{
+    const auto name = parameter.getName (64);
+    return parameter.isAutomatable() && name != "Bypass" && name != "Oversampling";
+}
+
 /** A hosted parameter by its display name; LV2 hosts order ports by symbol. */
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& instance, const juce::String& name)
 {
@@ -446,7 +455,7 @@ TEST_P (HostedPluginTest, InstancesComeAndGoWhileTheirParametersChange)
                                     for (int n = 0; ! stop; ++n)
                                     {
                                         auto* parameter = parameters[(n + round) % parameters.size()];
-                                        if (parameter->getName (64) != "Bypass")
+                                        if (isAutomatedByHosts (*parameter))
                                             parameter->setValueNotifyingHost ((float) ((n * 7) % 11) / 10.0f);
                                         block.clear();
                                         instance->processBlock (block, midi);
@@ -518,15 +527,6 @@ TEST_P (HostedPluginTest, OpensThePaintedFrontPanelInAWindow)
     plug-in did on the audio thread inside its processBlock calls. The values repeat every
     `automationPeriod` blocks, so runs of whole periods end where they began. */
 constexpr int automationPeriod = 11;
-
-/** What a host's automation moves: not its own bypass, and not the oversampling setting,
-    which is not automatable (JUCE's LV2 hosting reports every port as automatable, so it
-    is known by its name there). */
-bool isAutomatedByHosts (const juce::AudioProcessorParameter& parameter)
-{
-    const auto name = parameter.getName (64);
-    return parameter.isAutomatable() && name != "Bypass" && name != "Oversampling";
-}
 
 halcyon::test::AudioThreadCalls automateEveryParameter (juce::AudioPluginInstance& instance, int blocks, int blockSize)
 {
