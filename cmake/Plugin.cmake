@@ -36,7 +36,7 @@ add_library(halcyon_lv2_amendment STATIC "${CMAKE_CURRENT_SOURCE_DIR}/tools/lv2-
 target_include_directories(halcyon_lv2_amendment PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/tools/lv2-manifest")
 add_executable(halcyon-lv2-amend "${CMAKE_CURRENT_SOURCE_DIR}/tools/lv2-manifest/Amend.cpp")
 target_link_libraries(halcyon-lv2-amend PRIVATE halcyon_lv2_amendment halcyon_core)
-set(HALCYON_LV2_UNITS INPUT=db OUTPUT=db OUTTRIM=db MIX=pc)
+set(HALCYON_LV2_UNITS INPUT=db OUTPUT=db OUTTRIM=db HPF=pc MIX=pc)
 add_custom_command(TARGET HalcyonLevelkeeper_LV2 POST_BUILD
     COMMAND halcyon-lv2-amend "$<TARGET_FILE_DIR:HalcyonLevelkeeper_LV2>" lv2:CompressorPlugin ${HALCYON_LV2_UNITS}
     VERBATIM)

@@ -39,5 +39,5 @@ scripts/install-deps.sh
 scripts/build.sh
 
 build_dir="${HALCYON_BUILD_DIR:-build}"
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+xvfb-run -a -s "-screen 0 2560x1440x24" \
     ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 600 "${tests[@]}"

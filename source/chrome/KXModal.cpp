@@ -31,6 +31,27 @@ KXModal::KXModal()
     closeButton->onClick = [this]
     { setVisible (false); };
     addAndMakeVisible (*closeButton);
+    setWantsKeyboardFocus (true);
+}
+
+void KXModal::mouseDown (const juce::MouseEvent& event)
+{
+    if (! getPanelBounds().contains (event.getPosition()))
+        setVisible (false);
+}
+
+bool KXModal::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+    setVisible (false);
+    return true;
+}
+
+void KXModal::visibilityChanged()
+{
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 KXModal::~KXModal()

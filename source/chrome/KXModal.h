@@ -27,6 +27,12 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** A click on the dimmed editor outside the panel closes the dialog, as Esc does. */
+    void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    /** Shown, the dialog takes the keyboard focus, so that Esc reaches it. */
+    void visibilityChanged() override;
+
     juce::Font getTextButtonFont (juce::TextButton&, int) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     juce::Font getPopupMenuFont() override;

@@ -15,6 +15,7 @@ KXUpdateModal::KXUpdateModal (KXUpdateManager& manager)
 
 void KXUpdateModal::visibilityChanged()
 {
+    KXModal::visibilityChanged();
     if (! isVisible())
         updateManager.setSeen();
 }

@@ -50,20 +50,34 @@ namespace
         new OpenerWatch (std::move (process), address);
     }
 
+    /** The address in full, wrapped over as many lines as it needs, selected for copying. */
+    class AddressWindow : public juce::AlertWindow
+    {
+    public:
+        explicit AddressWindow (const juce::URL& address)
+            : juce::AlertWindow ("No web browser could be opened", "Open this address in a web browser:", juce::MessageBoxIconType::InfoIcon)
+        {
+            text.setName ("address");
+            text.setMultiLine (true, true);
+            text.setReadOnly (true);
+            text.setCaretVisible (true);
+            text.setText (address.toString (true), false);
+            text.setSize (addressWidth, addressHeight);
+            text.selectAll();
+            addCustomComponent (&text);
+            addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        }
+
+        ~AddressWindow() override { removeCustomComponent (0); }
+
+    private:
+        static constexpr int addressWidth = 420, addressHeight = 64;
+        juce::TextEditor text;
+    };
+
     void showAddressWindow (const juce::URL& address)
     {
-        auto* window = new juce::AlertWindow ("No web browser could be opened",
-                                              "Open this address in a web browser:",
-                                              juce::MessageBoxIconType::InfoIcon);
-        window->addTextEditor ("address", address.toString (true));
-        if (auto* text = window->getTextEditor ("address"))
-        {
-            text->setReadOnly (true);
-            text->setCaretVisible (true);
-            text->selectAll();
-        }
-        window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-        window->enterModalState (true, nullptr, true);
+        (new AddressWindow (address))->enterModalState (true, nullptr, true);
     }
 
     void showNativeBox (const juce::String& title, const juce::String& message)
@@ -79,7 +93,7 @@ namespace
     void askInBox (const juce::File& file, std::function<void (bool)> answer)
     {
         auto* window = new juce::AlertWindow ("Replace preset?",
-                                              "The preset \"" + file.getFullPathName() + "\" already exists. Do you want to replace it?",
+                                              "The preset \"" + file.getFileNameWithoutExtension() + "\" already exists. Do you want to replace it?\n\n" + file.getFullPathName(),
                                               juce::MessageBoxIconType::QuestionIcon);
         window->addButton ("Replace", 1, juce::KeyPress (juce::KeyPress::returnKey));
         window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));

@@ -5,6 +5,8 @@
 namespace
 {
 constexpr double aspectRatio = (double) HalcyonComponent::width / (double) HalcyonComponent::height;
+// Room a host's window keeps around its editor: borders, and the title bar above.
+constexpr int frameWidth = 16, frameHeight = 48;
 
 juce::PropertiesFile* commonSettings (juce::ApplicationProperties* settings)
 {
@@ -21,6 +23,37 @@ float HalcyonAudioProcessorEditor::limitScale (double stored)
     const auto smallest = juce::jmax ((double) minimumWidth, minimumHeight * aspectRatio) / HalcyonComponent::width;
     const auto largest = juce::jmin ((double) maximumWidth, (maximumHeight + 1) * aspectRatio) / HalcyonComponent::width;
     return (float) juce::jlimit (smallest, largest, stored);
+}
+
+int HalcyonAudioProcessorEditor::widthToFit (juce::Rectangle<int> workArea)
+{
+    const auto byWidth = workArea.getWidth() - frameWidth;
+    const auto byHeight = (int) ((workArea.getHeight() - frameHeight) * aspectRatio);
+    return juce::jmax (1, juce::jmin (maximumWidth, byWidth, byHeight));
+}
+
+juce::Rectangle<int> HalcyonAudioProcessorEditor::currentWorkArea() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = isOnDesktop() || getPeer() != nullptr ? displays.getDisplayForRect (getScreenBounds())
+                                                                : displays.getDisplayForPoint (juce::Desktop::getMousePosition());
+    return display != nullptr ? display->userArea : juce::Rectangle<int>();
+}
+
+void HalcyonAudioProcessorEditor::fitToScreen (juce::Rectangle<int> workArea)
+{
+    if (workArea.isEmpty())
+        return;
+
+    const auto largest = widthToFit (workArea);
+    const auto largestHeight = (int) (largest / aspectRatio);
+    getConstrainer()->setSizeLimits (juce::jmin (minimumWidth, largest), juce::jmin (minimumHeight, largestHeight), largest, largestHeight);
+
+    if (getWidth() > largest)
+    {
+        const juce::ScopedValueSetter<bool> notChosen (fitting, true);
+        setSize (largest, largestHeight);
+    }
 }
 
 HalcyonAudioProcessorEditor::HalcyonAudioProcessorEditor (HalcyonC480Processor& owner)
@@ -45,6 +78,7 @@ HalcyonAudioProcessorEditor::HalcyonAudioProcessorEditor (HalcyonC480Processor& 
     // would prepare every picture again for the other scale).
     const auto height = (int) (scale * HalcyonComponent::height);
     setSize (juce::roundToInt (height * aspectRatio), height);
+    fitToScreen (currentWorkArea());
 }
 
 HalcyonAudioProcessorEditor::~HalcyonAudioProcessorEditor()
@@ -58,16 +92,19 @@ void HalcyonAudioProcessorEditor::parentHierarchyChanged()
     juce::Component::SafePointer<HalcyonAudioProcessorEditor> editor (this);
     juce::MessageManager::callAsync ([editor]
                                      {
-                                         if (editor != nullptr && editor->isShowing())
-                                             if (auto* peer = editor->getPeer())
-                                                 peer->performAnyPendingRepaintsNow(); });
+                                         if (editor == nullptr || ! editor->isShowing())
+                                             return;
+                                         // On screen now: the screen it is on sets the limits.
+                                         editor->fitToScreen (editor->currentWorkArea());
+                                         if (auto* peer = editor->getPeer())
+                                             peer->performAnyPendingRepaintsNow(); });
 }
 
 void HalcyonAudioProcessorEditor::resized()
 {
     const auto scale = (float) getWidth() / (float) HalcyonComponent::width;
 
-    if (auto* file = commonSettings (settings))
+    if (auto* file = commonSettings (settings); file != nullptr && ! fitting)
     {
         file->setValue (sizeRatioKey, limitScale (scale));
         settings->saveIfNeeded();

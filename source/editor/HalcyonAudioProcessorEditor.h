@@ -31,9 +31,24 @@ public:
     /** A stored scale made safe: within what the window allows, 0.4 when it is no number. */
     static float limitScale (double stored);
 
+    /** The widest window of the design's shape that fits a screen's work area (in the
+        desktop's logical pixels, which at a desktop scale of 2 are two physical pixels),
+        leaving room for a host's window frame; never more than `maximumWidth`. */
+    static int widthToFit (juce::Rectangle<int> workArea);
+
+    /** Makes the window's limits those of a screen's work area and, if the window is larger,
+        shrinks it to the largest size that fits. The size remembered for the next window is
+        left as it was: a window opened on a larger screen opens larger again. */
+    void fitToScreen (juce::Rectangle<int> workArea);
+
 private:
+    /** The work area of the screen the window is on (or, before it is on one, of the screen
+        under the pointer, where a host opens it); empty without a display. */
+    juce::Rectangle<int> currentWorkArea() const;
+
     HalcyonComponent mainPanel;
     juce::ApplicationProperties* settings;
+    bool fitting = false; // a size change made to fit the screen, not chosen by the user
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyonAudioProcessorEditor)
 };

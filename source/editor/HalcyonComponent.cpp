@@ -24,6 +24,8 @@ KXHeader makeHeader (HalcyonC480Processor& processor)
 }
 } // namespace
 
+const char* const HalcyonComponent::skinSwitchHelp = "Mode: Vintage or Modern voicing (attack, knee, limiter and transients), each with its own skin.";
+
 HalcyonComponent::HalcyonComponent (HalcyonC480Processor& p)
     : processor (p)
     , footer (p)
@@ -33,6 +35,10 @@ HalcyonComponent::HalcyonComponent (HalcyonC480Processor& p)
     addAndMakeVisible (editorArea);
     addAndMakeVisible (footer);
     addAndMakeVisible (header);
+
+    // Above the front panel and the footer, below the menu and the dialogs.
+    valueOverlay = std::make_unique<ValueOverlay> (*this);
+    editorArea.setValueDisplay (valueOverlay.get());
 
     aboutDialog = std::make_unique<KXAboutModal>();
     addChildComponent (*aboutDialog);
@@ -65,6 +71,17 @@ HalcyonComponent::HalcyonComponent (HalcyonC480Processor& p)
         footer.setValueText (value);
     };
 
+    hoverHelp.add (header.getSkinSwitch(), []
+                   { return juce::String (skinSwitchHelp); });
+    auto& presetBar = getPresetPanel();
+    hoverHelp.add (presetBar.favouriteButton, [&presetBar]
+                   { return presetBar.favouriteButton.getHoverHelp(); });
+    presetBar.presetLabel.onNotice = [this] (const juce::String& notice)
+    {
+        footer.setHelpText (notice);
+        footer.setValueText ({});
+    };
+
     aboutDialog->setAlwaysOnTop (true);
     updateDialog->setAlwaysOnTop (true);
     updateDialog->setVisible (false);
@@ -91,6 +108,7 @@ KXPresetPanel& HalcyonComponent::getPresetPanel() noexcept
 HalcyonComponent::~HalcyonComponent()
 {
     editorArea.onSkinChange = nullptr;
+    editorArea.setValueDisplay (nullptr);
     updateStatus.removeListener (this);
     PictureCache::getInstance().removeChangeListener (this);
 }

@@ -6,6 +6,8 @@
 #include "chrome/KXUpdateModal.h"
 #include "common/artwork/PictureCache.h"
 #include "editor/HalcyonEditor.h"
+#include "editor/HoverHelp.h"
+#include "editor/controls/ValueOverlay.h"
 #include "editor/presets/KXPresetPanel.h"
 
 class HalcyonC480Processor;
@@ -27,6 +29,7 @@ public:
     static constexpr int height = 740;
     static constexpr int headerHeight = 80;
     static constexpr int footerHeight = 60;
+    static const char* const skinSwitchHelp;
 
     explicit HalcyonComponent (HalcyonC480Processor& processor);
     ~HalcyonComponent() override;
@@ -53,6 +56,7 @@ public:
     KXMenu& getMenu() noexcept { return *menu; }
     KXAboutModal& getAboutDialog() noexcept { return *aboutDialog; }
     KXUpdateModal& getUpdateDialog() noexcept { return *updateDialog; }
+    ValueOverlay& getValueOverlay() noexcept { return *valueOverlay; }
 
 private:
     /** The front panel took the other skin: its pictures are prepared and all is repainted. */
@@ -70,6 +74,8 @@ private:
     std::unique_ptr<KXMenu> menu;
     std::unique_ptr<KXAboutModal> aboutDialog;
     std::unique_ptr<KXUpdateModal> updateDialog;
+    std::unique_ptr<ValueOverlay> valueOverlay;
+    HoverHelp hoverHelp { footer };
     juce::Value updateStatus;
     double deviceScale = 0.0;
     PictureCache::Lease lease;

@@ -53,6 +53,13 @@ HalcyonEditor::HalcyonEditor (HalcyonC480Processor& p, juce::ActionListener& hel
     for (auto* child : children())
         addAndMakeVisible (child);
 
+    // Tab runs through the controls as the eye reads the panel, left to right.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    setWantsKeyboardFocus (true);
+    int order = 0;
+    for (auto* control : std::initializer_list<FilmStripController*> { &input, &slope, &release, &hpf, &mix, &meter, &pad, &output, &outTrim })
+        control->setExplicitFocusOrder (++order);
+
     feedMeters();
 
     // On a mono instance the mismatch control has nothing to unlink, so it
@@ -86,6 +93,25 @@ void HalcyonEditor::handleAsyncUpdate()
     repaint();
     if (onSkinChange != nullptr)
         onSkinChange();
+}
+
+void HalcyonEditor::setValueDisplay (ControlValueDisplay* display)
+{
+    for (auto* control : controls())
+        control->setValueDisplay (display);
+}
+
+bool HalcyonEditor::keyPressed (const juce::KeyPress& key)
+{
+    FilmStripController* target = nullptr;
+    for (auto* control : controls())
+        if (control->isMouseOver())
+            target = control;
+    if (target == nullptr)
+        for (auto* control : controls())
+            if (control->hasKeyboardFocus (false))
+                target = control;
+    return target != nullptr && target->nudge (key);
 }
 
 std::array<FilmStripController*, 9> HalcyonEditor::controls()

@@ -30,6 +30,14 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** The arrows and Page Up / Down move the control under the pointer, or else the one
+        with the keyboard focus (the last one clicked or reached with Tab); any other key,
+        and any key while neither exists, is left to the host. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** Where every control shows its value and takes a typed one (nullptr: nowhere). */
+    void setValueDisplay (ControlValueDisplay* display);
+
     /** Shows the values the parameters took elsewhere, then reads the meters and repaints
         them, as the timer does. */
     void timerCallback() override;

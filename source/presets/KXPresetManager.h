@@ -105,6 +105,8 @@ public:
     void loadPreviousPreset();
 
     juce::File getCurrentPreset() const;
+    /** The loaded preset's path: a file's full path, a factory path, or empty. */
+    juce::String getCurrentPresetPath() const { return currentPresetPath.toString(); }
     juce::String getCurrentPresetName();
 
     bool isFactory();

@@ -329,14 +329,14 @@ TEST_F (FrontPanelTest, EveryControlSendsItsHelpTextOnEntryAndClearsItOnExit)
 {
     // The help text, then the value as the host shows it (at the defaults).
     const std::tuple<FilmStripController*, const char*, const char*> texts[] = {
-        { &panel.hpf, "Stereo Mismatching: Progressively unlinks and unpairs the units.", "0" },
+        { &panel.hpf, "Stereo Mismatching: Progressively unlinks and unpairs the units.", "0 %" },
         { &panel.input, "Input", "-25.0 dB" },
-        { &panel.meter, "Meter: VU metering control.", "0" },
+        { &panel.meter, "Meter: VU metering control.", "GR" },
         { &panel.mix, "Mix: Blend between the original and processed signal.", "100 %" },
         { &panel.output, "Output", "-25.0 dB" },
-        { &panel.pad, "In-Pad: Input attenuation pad.", "0" },
-        { &panel.release, "Release: Release time of the compressor.", "5.00" },
-        { &panel.slope, "Slope: Ratio control from 100:1 to 1.1:1.", "2.00" },
+        { &panel.pad, "In-Pad: Input attenuation pad.", "-30 dB" },
+        { &panel.release, "Release: Release time of the compressor.", "100 ms" },
+        { &panel.slope, "Slope: Ratio control from 100:1 to 1.1:1.", "2.00 \xc2\xb7 3.7:1" },
         { &panel.outTrim, "Output Trim", "0.0 dB" },
     };
 
@@ -348,7 +348,7 @@ TEST_F (FrontPanelTest, EveryControlSendsItsHelpTextOnEntryAndClearsItOnExit)
         control->mouseExit (mouseEvent (*control, inside, inside));
         EXPECT_TRUE (help.messages.isEmpty()) << "messages are posted, not sent at once";
         pumpMessages (20);
-        EXPECT_EQ (help.messages, juce::StringArray (juce::String (text) + "\t" + value, "")) << text;
+        EXPECT_EQ (help.messages, juce::StringArray (juce::String (text) + "\t" + juce::String::fromUTF8 (value), "")) << text;
     }
 }
 

@@ -193,7 +193,7 @@ TEST_P (HostedPluginTest, ExposesTheTenParametersInOrder)
         { "Input", -50, 0, -25, "dB" },
         { "Slope", 0, 10, 2, "" },
         { "Release", 0, 10, 5, "" },
-        { "Mismatch", 0, 100, 0, "" },
+        { "Mismatch", 0, 100, 0, "%" },
         { "Output", -50, 0, -25, "dB" },
         { "Mix", 0, 100, 100, "%" },
         { "Meter", 0, 2, 0, "" },

@@ -78,7 +78,7 @@ TEST_F (RenderToolTest, FactoryPresetSetsItsValuesAndSettingsOverrideThem)
 
     const auto run = runTool ({ input.getFullPathName(), output.getFullPathName(), "--preset", "Drum Destroyer", "--set", "MIX=50" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    for (const auto* field : { "preset          Drum Destroyer", "Input -34.3 dB", "Slope 1.78", "Mismatch 100", "Pad 2", "Mode On", "Mix 50 %" })
+    for (const auto* field : { "preset          Drum Destroyer", "Input -34.3 dB", "Slope 1.78", "Mismatch 100 %", "Pad -4 dB", "Mode Vintage", "Mix 50 %", "Release 48.5 ms" })
         EXPECT_TRUE (run.output.contains (field)) << field << "\n"
                                                   << run.output;
 
@@ -103,7 +103,7 @@ TEST_F (RenderToolTest, LayoutsDecideTheOutputChannels)
         std::unique_ptr<juce::AudioFormatReader> out (wav.createReaderFor (new juce::FileInputStream (output), true));
         ASSERT_NE (out, nullptr);
         EXPECT_EQ (out->numChannels, channels) << layout;
-        EXPECT_TRUE (run.output.contains ("Mode On")) << run.output;
+        EXPECT_TRUE (run.output.contains ("Mode Vintage")) << run.output;
     }
 }
 

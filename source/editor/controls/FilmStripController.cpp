@@ -25,6 +25,11 @@ Artwork selector (const char* strip, int stripSize)
 
 using Rule = ControllerArt::Rule;
 
+namespace
+{
+const juce::Colour focusRingColour (0xffffb347); // the amber of the panel's lamps
+} // namespace
+
 // clang-format off
 const ControllerArt HPFController::art { ParamIDs::hpf, Rule::knob,
     knob (ART (hpfGrid_png)), knob (ART (hpfGridC_png)),
@@ -98,9 +103,24 @@ FilmStripController::FilmStripController (juce::AudioProcessorValueTreeState& tr
 
 void FilmStripController::mouseUp (const juce::MouseEvent& event)
 {
-    if (art.rule == Rule::selector && ! event.mouseWasDraggedSinceMouseDown())
+    // Counted by how far the press moved, not by JUCE's own drag test, which takes a
+    // slow click (a press held a moment, a hand's shake) for a drag.
+    if (isSelector() && ! event.mods.isPopupMenu() && ! wasDragged (event) && ! asksForTypedValue (event))
         setValue (getValue() >= getMaximum() ? getMinimum() : getValue() + 1.0, juce::sendNotificationSync);
     KXSliderWidget::mouseUp (event);
+}
+
+void FilmStripController::paint (juce::Graphics& g)
+{
+    KXSliderWidget::paint (g);
+    if (showsFocusRing())
+    {
+        // Two screen pixels wide at any window size.
+        const auto scale = juce::jmax (0.1f, juce::Component::getApproximateScaleFactorForComponent (this));
+        const auto thickness = 2.0f / scale;
+        g.setColour (focusRingColour);
+        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (thickness * 0.5f), 4.0f * thickness, thickness);
+    }
 }
 
 int FilmStripController::getShownFrame (bool vintage)

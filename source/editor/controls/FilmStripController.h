@@ -60,9 +60,14 @@ public:
     /** The frame it shows for its value in a skin. */
     int getShownFrame (bool vintage);
 
-    /** A click without a drag steps a three-position selector to its next position (after
-        the last, the first), in the gesture the click makes. */
+    /** A click that moves less than `clickTolerance` steps a three-position selector to its
+        next position (after the last, the first), in the gesture the click makes. */
     void mouseUp (const juce::MouseEvent&) override;
+
+    bool isSelector() const override { return art.rule == ControllerArt::Rule::selector; }
+
+    /** The frame, and the focus ring while the control was reached with the Tab key. */
+    void paint (juce::Graphics&) override;
 
     /** Message thread: shows a value the parameter took elsewhere (the editor's timer calls it). */
     void pollParameter() { attachment->poll(); }

@@ -33,12 +33,21 @@ ArrowDown::ArrowDown()
 {
 }
 
+const char* const FavouriteButton::helpText = "Favourite: Adds the loaded preset to the favourites, or takes it out.";
+const char* const FavouriteButton::disabledHelpText = "Favourite: Load a preset first; the heart then marks it as a favourite.";
+const char* const PresetLabel::favouritesNotice = "The arrows now step through the favourites; choose any other preset to step through all.";
+
 FavouriteButton::FavouriteButton()
     : KXFadingButton (HALCYON_ARTWORK (KXHeaderIconHeartOutline_png), HALCYON_ARTWORK (KXHeaderIconHeartSolid_png))
 {
     setToggleable (true);
     setClickingTogglesState (true);
     setToggleState (false, juce::dontSendNotification);
+}
+
+juce::String FavouriteButton::getHoverHelp() const
+{
+    return isEnabled() ? helpText : disabledHelpText;
 }
 
 //==============================================================================
@@ -120,7 +129,10 @@ void PresetLabel::getLoadFile()
 void PresetLabel::getSaveFile()
 {
     // The chooser lists the presets there are, and asks before it returns one of them.
-    saveChooser = std::make_unique<juce::FileChooser> ("Please enter the name of the preset to save", userPresetFolder(), presetPattern());
+    // The chooser starts in the user folder with the loaded preset's name proposed.
+    const auto name = presetManager.getCurrentPresetName();
+    const auto proposed = userPresetFolder().getChildFile (juce::File::createLegalFileName (name.isNotEmpty() ? name : "New Preset") + KXPresetManager::extension);
+    saveChooser = std::make_unique<juce::FileChooser> ("Please enter the name of the preset to save", proposed, presetPattern());
     juce::Component::SafePointer<PresetLabel> label (this);
     KXPlatform::runFileChooser (*saveChooser, saveFlags, [label] (const juce::File& chosen)
                                 {
@@ -149,6 +161,22 @@ void PresetLabel::getSaveFile()
                                                                   if (replace && label != nullptr)
                                                                       label->presetManager.replacePreset (file); }); });
 }
+
+namespace
+{
+/** Ticks the item with this ID and the sub-menus that hold it; true when it was found. */
+bool tickItem (juce::PopupMenu& menu, int itemID)
+{
+    bool found = false;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        auto& item = it.getItem();
+        if (item.subMenu != nullptr ? tickItem (*item.subMenu, itemID) : item.itemID == itemID)
+            found = item.isTicked = true;
+    }
+    return found;
+}
+} // namespace
 
 juce::PopupMenu PresetLabel::buildMenu()
 {
@@ -180,6 +208,10 @@ juce::PopupMenu PresetLabel::buildMenu()
     const auto canSave = modifiedMarker.isNotEmpty() && presetManager.canSavePreset();
     menu.addItem (saveID, "Save Preset", canSave);
     menu.addItem (saveAsID, "Save Preset As...");
+
+    // The loaded preset is ticked, and so is every sub-menu on the way to it.
+    if (const auto loaded = loadedPresetItem(); loaded != 0)
+        tickItem (menu, loaded);
     return menu;
 }
 
@@ -190,13 +222,13 @@ void PresetLabel::handleMenuResult (int result)
     if (result >= 1 && result <= factoryCount)
     {
         presetManager.loadFactoryPreset (result - 1);
-        favouriteMode = false;
+        setFavouriteMode (false);
     }
     else if (result > factoryCount)
     {
         const auto files = presetManager.getAvailablePresets();
         presetManager.loadPreset (files[result - factoryCount - 1]);
-        favouriteMode = false;
+        setFavouriteMode (false);
     }
     else if (result < saveAsID)
     {
@@ -206,12 +238,12 @@ void PresetLabel::handleMenuResult (int result)
             presetManager.loadFactoryPreset (factoryPresets.getFactoryIndex (entry));
         else
             presetManager.loadPreset (juce::File::isAbsolutePath (entry) ? juce::File (entry) : juce::File());
-        favouriteMode = true;
+        setFavouriteMode (true);
     }
     else if (result == loadFromID)
     {
         getLoadFile();
-        favouriteMode = false;
+        setFavouriteMode (false);
     }
     else if (result == saveID)
     {
@@ -225,6 +257,27 @@ void PresetLabel::handleMenuResult (int result)
     {
         getSaveFile();
     }
+}
+
+void PresetLabel::setFavouriteMode (bool favourites)
+{
+    if (favourites && ! favouriteMode && onNotice != nullptr)
+        onNotice (favouritesNotice);
+    favouriteMode = favourites;
+}
+
+int PresetLabel::loadedPresetItem()
+{
+    const auto path = presetManager.getCurrentPresetPath();
+    if (path.isEmpty())
+        return 0;
+    if (presetManager.isFactory())
+    {
+        const auto index = factoryPresets.getFactoryIndex (path);
+        return index >= 0 ? index + 1 : 0;
+    }
+    const auto index = presetManager.getAvailablePresets().indexOf (presetManager.getCurrentPreset());
+    return index >= 0 ? factoryPresets.getNumFactoryPresets() + 1 + index : 0;
 }
 
 juce::PopupMenu::Options PresetLabel::menuOptions()
@@ -282,15 +335,22 @@ KXPresetPanel::KXPresetPanel (KXPresetManager& manager)
         favouriteButton.setToggleState (presetManager.isFavouritePreset(), juce::dontSendNotification);
     };
     presetLabel.onTextChange = [this]
-    { favouriteButton.setToggleState (presetManager.isFavouritePreset(), juce::dontSendNotification); };
-
-    favouriteButton.setToggleState (presetManager.isFavouritePreset(), juce::dontSendNotification);
+    { showFavouriteState(); };
+    showFavouriteState();
 
     for (auto* child : std::initializer_list<juce::Component*> { &favouriteButton, &arrowUp, &arrowDown, &presetLabel })
         addAndMakeVisible (child);
 }
 
 KXPresetPanel::~KXPresetPanel() = default;
+
+void KXPresetPanel::showFavouriteState()
+{
+    // With no preset loaded there is nothing to mark: the heart is off and disabled.
+    const auto loaded = presetManager.getCurrentPresetName().isNotEmpty();
+    favouriteButton.setEnabled (loaded);
+    favouriteButton.setToggleState (loaded && presetManager.isFavouritePreset(), juce::dontSendNotification);
+}
 
 void KXPresetPanel::parentHierarchyChanged()
 {

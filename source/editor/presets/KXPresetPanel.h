@@ -18,11 +18,18 @@ public:
     ArrowDown();
 };
 
-/** The heart: solid while the current preset is a favourite. A click toggles it. */
+/** The heart: solid while the current preset is a favourite. A click toggles it. Disabled
+    while no preset is loaded, as there is nothing to mark. */
 class FavouriteButton : public KXFadingButton
 {
 public:
     FavouriteButton();
+
+    /** The hover help, which says why while the heart is disabled. */
+    juce::String getHoverHelp() const;
+
+    static const char* const helpText;
+    static const char* const disabledHelpText;
 };
 
 /** The current preset's name, with a leading "*" while the parameters differ
@@ -52,6 +59,10 @@ public:
     juce::PopupMenu buildMenu();
     /** Carries out a menu result (0: dismissed, nothing happens). */
     void handleMenuResult (int result);
+
+    /** Told once when the arrows start to step through the favourites only. */
+    std::function<void (const juce::String&)> onNotice;
+    static const char* const favouritesNotice;
 
     /** Where and how the menu opens: below the preset bar, at the desktop's own scale. */
     juce::PopupMenu::Options menuOptions();
@@ -87,6 +98,11 @@ private:
     KXPresetManager& presetManager;
     KXFactoryPresets factoryPresets;
     LabelListener labelListener { *this };
+    /** Follows a menu choice: the arrows step through the favourites or through every preset. */
+    void setFavouriteMode (bool favourites);
+    /** The ID of the loaded preset's menu item, 0 when it has none. */
+    int loadedPresetItem();
+
     juce::String modifiedMarker;
     bool favouriteMode = false;
     std::unique_ptr<juce::FileChooser> saveChooser, loadChooser;
@@ -116,6 +132,9 @@ public:
     PresetLabel presetLabel;
 
 private:
+    /** The heart: solid for a favourite, disabled while no preset is loaded. */
+    void showFavouriteState();
+
     KXPresetManager& presetManager;
     bool folderProblemShown = false;
 
