@@ -35,6 +35,7 @@ mkdir -p "$XDG_CONFIG_HOME"
 snapshot "$out/snapshot-vintage.png" --mode vintage --set INPUT=-12 --tone -12
 snapshot "$out/snapshot-modern.png" --mode modern --set METER=2 --set INPUT=-20 --set SLOPE=6 --tone -14
 snapshot "$out/snapshot-menu.png" --open menu --announce 1.1.0
+snapshot "$out/snapshot-value.png" --mode modern --width 1200 --set RELEASE=7.3 --hover RELEASE
 
 "$render" /usr/share/sounds/alsa/Front_Left.wav "$scratch/Front_Left.wav" --mode vintage --set INPUT=-10 \
     --plot "$out/render-plot.png" >/dev/null

@@ -101,6 +101,14 @@ void HalcyonEditor::setValueDisplay (ControlValueDisplay* display)
         control->setValueDisplay (display);
 }
 
+FilmStripController* HalcyonEditor::controlFor (const juce::String& parameterID)
+{
+    for (auto* control : controls())
+        if (auto* parameter = control->getParameter(); parameter != nullptr && parameter->getParameterID() == parameterID)
+            return control;
+    return nullptr;
+}
+
 bool HalcyonEditor::keyPressed (const juce::KeyPress& key)
 {
     FilmStripController* target = nullptr;

@@ -35,6 +35,9 @@ public:
         and any key while neither exists, is left to the host. */
     bool keyPressed (const juce::KeyPress& key) override;
 
+    /** The control bound to a parameter, nullptr for any other ID. */
+    FilmStripController* controlFor (const juce::String& parameterID);
+
     /** Where every control shows its value and takes a typed one (nullptr: nowhere). */
     void setValueDisplay (ControlValueDisplay* display);
 

@@ -271,6 +271,25 @@ TEST_F (ChromeTest, TheUpdateDialogOpensTheDownloadPageAndClosingMarksItSeen)
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_FALSE (settings.getBoolValue (KXUpdateManager::settingsKey, true));
 }
+
+TEST_F (ChromeTest, EscOrAClickOutsideClosesTheDialogsAndAClickOnThePanelDoesNot)
+{
+    for (KXModal* dialog : { (KXModal*) &panel().getAboutDialog(), (KXModal*) &panel().getUpdateDialog() })
+    {
+        dialog->setVisible (true);
+        const auto inside = dialog->getPanelBounds().getCentre().toFloat();
+        dialog->mouseDown (mouseEvent (*dialog, inside, inside));
+        EXPECT_TRUE (dialog->isVisible());
+        const juce::Point<float> outside (5.0f, 5.0f);
+        dialog->mouseDown (mouseEvent (*dialog, outside, outside));
+        EXPECT_FALSE (dialog->isVisible());
+
+        dialog->setVisible (true);
+        EXPECT_FALSE (dialog->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+        EXPECT_TRUE (dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+        EXPECT_FALSE (dialog->isVisible());
+    }
+}
 } // namespace
 
 namespace
@@ -321,5 +340,30 @@ TEST (WebPages, WhenNoBrowserCanBeOpenedTheAddressIsShownToCopy)
 
     setenv ("PATH", savedPath.toRawUTF8(), 1);
     KXPlatform::restoreDefaults();
+}
+} // namespace
+
+namespace
+{
+TEST (WebPages, TheAddressWindowShowsTheWholeAddressWrapped)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    KXPlatform::restoreDefaults();
+    const juce::URL address ("https://kaleidobox.audio/products/halcyon-480-levelkeeper/manual/getting-started?from=plugin&version=1.0.2");
+    KXPlatform::showAddress (address);
+
+    auto* window = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (window, nullptr);
+    juce::TextEditor* text = nullptr;
+    for (auto* child : window->getChildren())
+        if (child->getName() == "address")
+            text = dynamic_cast<juce::TextEditor*> (child);
+    ASSERT_NE (text, nullptr);
+    EXPECT_EQ (text->getText(), address.toString (true));
+    EXPECT_LE (text->getTextWidth(), text->getWidth()) << "wrapped, not cut";
+    EXPECT_LE (text->getTextHeight(), text->getHeight());
+    window->exitModalState (0);
+    pumpMessages (20);
 }
 } // namespace

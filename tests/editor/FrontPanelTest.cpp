@@ -507,6 +507,16 @@ TEST (FrontPanelGestures, EveryWayOfMovingAControlIsOneGestureTheHostSees)
           [] (juce::Component& c)
           { c.mouseDown (mouseEvent (c, centre (c), centre (c)));
             c.mouseUp (mouseEvent (c, centre (c), centre (c))); } },
+        { "typed value", [] (HalcyonEditor& e) -> FilmStripController&
+          { return e.output; },
+          4,
+          [] (juce::Component& c)
+          { EXPECT_TRUE (static_cast<KXSliderWidget&> (c).setValueFromText ("-12 dB")); } },
+        { "arrow key", [] (HalcyonEditor& e) -> FilmStripController&
+          { return e.release; },
+          2,
+          [] (juce::Component& c)
+          { EXPECT_TRUE (static_cast<KXSliderWidget&> (c).nudge (juce::KeyPress (juce::KeyPress::upKey))); } },
     };
 
     for (const auto& c : cases)

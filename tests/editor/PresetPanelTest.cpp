@@ -208,6 +208,58 @@ TEST_F (PresetPanelTest, FavouritesModeStepsThroughTheFavouritesOnly)
     EXPECT_FALSE (label().isInFavouriteMode());
 }
 
+TEST_F (PresetPanelTest, WithNoPresetTheHeartIsDisabledAndSaysWhy)
+{
+    EXPECT_EQ (label().proposedSaveFile(), userFolder().getChildFile ("New Preset.preset"));
+    EXPECT_FALSE (panel->favouriteButton.isEnabled());
+    EXPECT_FALSE (panel->favouriteButton.getToggleState());
+    EXPECT_EQ (panel->favouriteButton.getHoverHelp(), FavouriteButton::disabledHelpText);
+    panel->favouriteButton.triggerClick();
+    pumpMessages (10);
+    EXPECT_TRUE (manager().getFavouritePresets().isEmpty()) << "no favourite written";
+
+    label().handleMenuResult (1);
+    pumpMessages (10);
+    EXPECT_TRUE (panel->favouriteButton.isEnabled());
+    EXPECT_EQ (panel->favouriteButton.getHoverHelp(), FavouriteButton::helpText);
+}
+
+TEST_F (PresetPanelTest, TheMenuTicksTheLoadedPresetAndItsSubMenu)
+{
+    const auto ticked = [this]
+    {
+        juce::StringArray names;
+        const auto menu = label().buildMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().isTicked)
+                names.add (it.getItem().text);
+        return names;
+    };
+    EXPECT_TRUE (ticked().isEmpty()) << "nothing loaded";
+
+    label().handleMenuResult (3);
+    EXPECT_EQ (ticked(), juce::StringArray ("Factory", KXFactoryPresets().getFactoryPresetName (2)));
+
+    saveUserPreset ("Mine");
+    EXPECT_EQ (ticked(), juce::StringArray ("User", "Mine"));
+}
+
+TEST_F (PresetPanelTest, StepsThroughTheFavouritesAreToldOnceAndSaveAsProposesTheName)
+{
+    juce::StringArray notices;
+    label().onNotice = [&notices] (const juce::String& text)
+    { notices.add (text); };
+    label().handleMenuResult (2);
+    manager().addFavourite();
+    pumpMessages (10);
+    label().handleMenuResult (-4);
+    label().handleMenuResult (-4);
+    EXPECT_EQ (notices, juce::StringArray (PresetLabel::favouritesNotice));
+
+    EXPECT_EQ (label().proposedSaveFile(), userFolder().getChildFile (juce::File::createLegalFileName (manager().getCurrentPresetName()) + ".preset"));
+    EXPECT_NE (manager().getCurrentPresetName(), "");
+}
+
 TEST_F (PresetPanelTest, TheHeartFollowsTheCurrentPreset)
 {
     saveUserPreset ("Loved");

@@ -1,11 +1,11 @@
 // The texts of every parameter's values as hosts, the footer and the bubble show them,
 // and the values hosts get back for texts typed in their generic editors.
 
+#include "processor/ParameterText.h"
 #include "EditorTestSupport.h"
 #include "TestSupport.h"
 #include "dsp/BuildingBlocks.h"
 #include "processor/HalcyonC480Processor.h"
-#include "processor/ParameterText.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +97,9 @@ TEST (ParameterText, TypedFormsJunkAndValuesOutOfRange)
     setParameter (processor, "RELEASE", 4.0f);
     const std::tuple<const char*, const char*, float> cases[] = {
         { "INPUT", "-12", -12.0f },
-        { "INPUT", "\xe2\x88\x92" "12.5 dB", -12.5f }, // a typographic minus
+        { "INPUT", "\xe2\x88\x92"
+                   "12.5 dB",
+          -12.5f }, // a typographic minus
         { "INPUT", "-80 dB", -50.0f }, // limited to the range
         { "INPUT", "12", 0.0f },
         { "INPUT", "loud", -20.0f }, // junk leaves the value as it is

@@ -32,6 +32,7 @@ struct SnapshotOptions
     std::optional<float> toneDbfs;
     juce::File signal;
     juce::String open; // "menu", "presets", "about" or "update"
+    juce::String hover, type; // a parameter ID: its control's value bubble, or its typing field
     juce::String announced; // a version the update check is taken to have found
     juce::File settingsFile; // --settings: the settings file to start from and write back
     std::optional<juce::String> startingSettings; // its text, when it exists
@@ -40,6 +41,7 @@ struct SnapshotOptions
 const char* usage =
     "usage: halcyon-snapshot OUT.png|OUT.jpg [--mode vintage|modern] [--width W] [--set ID=VALUE ...]\n"
     "                        [--tone DBFS | --signal FILE] [--open menu|presets|about|update] [--announce VERSION]\n"
+    "                        [--hover ID | --type ID]\n"
     "                        [--settings FILE]\n"
     "\n"
     "Writes a PNG (or, for OUT.jpg, a JPEG) of the KX Halcyon 480 Levelkeeper editor; needs a\n"
@@ -53,6 +55,8 @@ const char* usage =
     "  --open WHAT      show the logo's menu, the preset menu, the about dialog or the update dialog\n"
     "  --announce V     show the window as if the update check had found version V\n"
     "                   (--open update needs it)\n"
+    "  --hover ID       show the value bubble of a control, as while the pointer is over it\n"
+    "  --type ID        show the field in which a value is typed for a control\n"
     "  --settings FILE  start from this settings file and write back what the editor stores in it;\n"
     "                   without it the editor runs with a private data folder that is removed\n"
     "                   afterwards (default settings, factory presets only), so your own settings\n"
@@ -69,7 +73,7 @@ juce::String parse (const juce::StringArray& args, SnapshotOptions& options)
     {
         const auto& arg = args[i];
         const auto value = i + 1 < args.size() ? args[i + 1] : juce::String();
-        const auto takesValue = arg == "--mode" || arg == "--width" || arg == "--set" || arg == "--tone" || arg == "--signal" || arg == "--open" || arg == "--announce" || arg == "--settings";
+        const auto takesValue = arg == "--mode" || arg == "--width" || arg == "--set" || arg == "--tone" || arg == "--signal" || arg == "--open" || arg == "--announce" || arg == "--settings" || arg == "--hover" || arg == "--type";
         if (takesValue)
             ++i;
 
@@ -110,6 +114,12 @@ juce::String parse (const juce::StringArray& args, SnapshotOptions& options)
             if (value != "menu" && value != "presets" && value != "about" && value != "update")
                 return "--open must be menu, presets, about or update";
             options.open = value;
+        }
+        else if (arg == "--hover" || arg == "--type")
+        {
+            if (! juce::StringArray (ParamIDs::all, (int) std::size (ParamIDs::all)).contains (value) || value == ParamIDs::mode)
+                return arg + " needs the ID of a front-panel control, e.g. " + arg + " INPUT";
+            (arg == "--hover" ? options.hover : options.type) = value;
         }
         else if (arg == "--announce")
         {
@@ -361,6 +371,11 @@ juce::Result snapshot (const SnapshotOptions& options)
         {
             panel.getUpdateDialog().setVisible (true);
         }
+
+        if (auto* control = window->getFrontPanel().controlFor (options.hover))
+            panel.getValueOverlay().showValue (*control);
+        if (auto* control = window->getFrontPanel().controlFor (options.type))
+            panel.getValueOverlay().editValue (*control);
     }
 
     // Two ticks of the meter timer, as a user would see after a moment.

@@ -9,9 +9,7 @@ namespace
 juce::MouseEvent forSlider (const juce::MouseEvent& e, juce::Point<float> position)
 {
     const auto mods = e.mods.withoutFlags (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier);
-    return { e.source, position, mods, e.pressure, e.orientation, e.rotation, e.tiltX, e.tiltY,
-             e.eventComponent, e.originalComponent, e.eventTime, e.mouseDownPosition, e.mouseDownTime,
-             e.getNumberOfClicks(), e.mouseWasDraggedSinceMouseDown() };
+    return { e.source, position, mods, e.pressure, e.orientation, e.rotation, e.tiltX, e.tiltY, e.eventComponent, e.originalComponent, e.eventTime, e.mouseDownPosition, e.mouseDownTime, e.getNumberOfClicks(), e.mouseWasDraggedSinceMouseDown() };
 }
 
 constexpr int coarseIntervals = 10; // an arrow key moves a knob ten of its parameter's intervals

@@ -129,10 +129,7 @@ void PresetLabel::getLoadFile()
 void PresetLabel::getSaveFile()
 {
     // The chooser lists the presets there are, and asks before it returns one of them.
-    // The chooser starts in the user folder with the loaded preset's name proposed.
-    const auto name = presetManager.getCurrentPresetName();
-    const auto proposed = userPresetFolder().getChildFile (juce::File::createLegalFileName (name.isNotEmpty() ? name : "New Preset") + KXPresetManager::extension);
-    saveChooser = std::make_unique<juce::FileChooser> ("Please enter the name of the preset to save", proposed, presetPattern());
+    saveChooser = std::make_unique<juce::FileChooser> ("Please enter the name of the preset to save", proposedSaveFile(), presetPattern());
     juce::Component::SafePointer<PresetLabel> label (this);
     KXPlatform::runFileChooser (*saveChooser, saveFlags, [label] (const juce::File& chosen)
                                 {
@@ -177,6 +174,12 @@ bool tickItem (juce::PopupMenu& menu, int itemID)
     return found;
 }
 } // namespace
+
+juce::File PresetLabel::proposedSaveFile()
+{
+    const auto name = presetManager.getCurrentPresetName();
+    return userPresetFolder().getChildFile (juce::File::createLegalFileName (name.isNotEmpty() ? name : "New Preset") + KXPresetManager::extension);
+}
 
 juce::PopupMenu PresetLabel::buildMenu()
 {

@@ -54,6 +54,9 @@ public:
     void prevPreset();
     void getLoadFile();
     void getSaveFile();
+    /** Where the save chooser starts: the user folder, with the loaded preset's name (or
+        "New Preset") proposed. */
+    juce::File proposedSaveFile();
 
     /** The preset menu as it is built for a click, afresh each time. */
     juce::PopupMenu buildMenu();
