@@ -45,7 +45,7 @@ void HalcyonAudioProcessorEditor::fitToScreen (juce::Rectangle<int> workArea)
     if (workArea.isEmpty())
         return;
 
-    const auto largest = widthToFit (workArea);
+    const auto largest = widthCap = widthToFit (workArea);
     const auto largestHeight = (int) (largest / aspectRatio);
     getConstrainer()->setSizeLimits (juce::jmin (minimumWidth, largest), juce::jmin (minimumHeight, largestHeight), largest, largestHeight);
 
@@ -104,7 +104,11 @@ void HalcyonAudioProcessorEditor::resized()
 {
     const auto scale = (float) getWidth() / (float) HalcyonComponent::width;
 
-    if (auto* file = commonSettings (settings); file != nullptr && ! fitting)
+    // A window held at a small screen's limit is no size the user chose, also when a host
+    // takes a few pixels more for its own frame or bar (JUCE's Standalone takes 2): the
+    // larger size remembered stays for larger screens.
+    const auto heldByScreen = fitting || (widthCap < maximumWidth && getWidth() >= widthCap - widthCap / 20);
+    if (auto* file = commonSettings (settings); file != nullptr && ! heldByScreen)
     {
         file->setValue (sizeRatioKey, limitScale (scale));
         settings->saveIfNeeded();

@@ -49,6 +49,7 @@ private:
     HalcyonComponent mainPanel;
     juce::ApplicationProperties* settings;
     bool fitting = false; // a size change made to fit the screen, not chosen by the user
+    int widthCap = maximumWidth; // the widest window the screen it is on takes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyonAudioProcessorEditor)
 };

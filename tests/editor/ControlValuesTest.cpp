@@ -259,6 +259,10 @@ TEST_F (ControlValuesTest, AWindowLargerThanItsScreenShrinksAndCannotGrowPastIt)
     big.setBoundsConstrained ({ 0, 0, 5000, 1233 });
     EXPECT_EQ (big.getWidth(), HalcyonAudioProcessorEditor::widthToFit (laptop)) << "a corner drag stops at the work area";
     EXPECT_EQ (settings.getDoubleValue (HalcyonAudioProcessorEditor::sizeRatioKey), remembered) << "the larger screen's size is still remembered";
+    big.setSize (big.getWidth() - 2, big.getHeight()); // a host's frame takes a little more
+    EXPECT_EQ (settings.getDoubleValue (HalcyonAudioProcessorEditor::sizeRatioKey), remembered);
+    big.setSize (900, 222); // a size the user chose on this screen
+    EXPECT_NEAR (settings.getDoubleValue (HalcyonAudioProcessorEditor::sizeRatioKey), 0.3, 1.0e-6);
 
     const juce::Rectangle<int> scaled (0, 0, 683, 384);
     big.fitToScreen (scaled);
