@@ -261,6 +261,18 @@ juce::Result planJobs (const RenderOptions& options, std::vector<JobOutcome>& jo
     return juce::Result::ok();
 }
 
+int keepShard (std::vector<JobOutcome>& jobs, const Shard& shard)
+{
+    // The split is made after the whole batch was checked, so that every shard refuses the
+    // same collisions and no two shards ever write one output.
+    const auto total = (int) jobs.size();
+    if (! shard.isWhole())
+        jobs.erase (std::remove_if (jobs.begin(), jobs.end(), [&shard] (const JobOutcome& j)
+                                    { return shardOf (j.job.input.getFileName(), shard.count) != shard.index; }),
+                    jobs.end());
+    return total;
+}
+
 void runJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs, int threads, const std::function<void (const JobOutcome&)>& onFinished, const std::function<void (double)>& onProgress)
 {
     // Progress is weighed by file size, so a long file counts for about what it costs, without
@@ -304,6 +316,14 @@ void runJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs, int t
         for (size_t i; (i = next++) < count;)
         {
             auto& j = jobs[i];
+            if (options.skipExisting && ! j.failed() && isRegular (j.job.output))
+            {
+                // Outputs only ever appear whole, by rename: one that exists is complete.
+                j.skipped = true;
+                fractions[i] = 1.0;
+                finish (i, true);
+                continue;
+            }
             if (j.failed() || stopSignal() != 0)
             {
                 // Failed in planning, or never started for a stop (counted as interrupted,

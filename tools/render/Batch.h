@@ -13,6 +13,7 @@ struct JobOutcome
     RenderSummary summary;
     juce::String error; // empty when the render succeeded
     bool interrupted = false; // a stop signal came before the render ended (or began)
+    bool skipped = false; // --skip-existing found its output written whole by an earlier run
     bool succeeded() const { return error.isEmpty() && ! interrupted; }
     bool failed() const { return error.isNotEmpty(); }
 };
@@ -30,5 +31,8 @@ juce::Result planJobs (const RenderOptions& options, std::vector<JobOutcome>& jo
     onFinished is called for each job soon after it ends and onProgress (about ten times a
     second) gets the whole run's fraction done, both on the calling thread, so that neither
     ever holds up a render. */
+/** Keeps the jobs of one shard of the batch (see shardOf); returns how many the whole batch has. */
+int keepShard (std::vector<JobOutcome>& jobs, const Shard& shard);
+
 void runJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs, int threads, const std::function<void (const JobOutcome&)>& onFinished, const std::function<void (double)>& onProgress);
 } // namespace halcyon

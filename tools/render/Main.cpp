@@ -4,6 +4,7 @@
 #include "StandardStreams.h"
 #include "StopSignals.h"
 #include "common/TextChecks.h"
+#include "dsp/BlockMathWide.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -53,6 +54,48 @@ private:
     int lastPercent = -1;
 };
 
+/** The code path the chain runs in this process. */
+juce::String codePath()
+{
+#if HALCYON_HAS_WIDE_MATH
+    return halcyon::dsp::blockmath::wide::isEnabled() ? "avx2" : "baseline";
+#else
+    return "baseline";
+#endif
+}
+
+/** --merge-reports: one report from the shards' reports; 1 when the job is not complete. */
+int mergeReports (const halcyon::RenderOptions& options)
+{
+    juce::Array<juce::var> reports;
+    juce::StringArray names;
+    for (const auto& file : options.inputs)
+    {
+        juce::var report;
+        if (! file.existsAsFile() || juce::JSON::parse (file.loadFileAsString(), report).failed() || ! report.isObject())
+        {
+            std::fprintf (stderr, "halcyon-render: cannot read the shard report '%s'\n", file.getFullPathName().toRawUTF8());
+            return 2;
+        }
+        reports.add (report);
+        names.add (file.getFileName());
+    }
+
+    const auto merged = halcyon::mergeShardReports (reports, names);
+    if (const auto written = halcyon::writeJsonReport (merged.report, options.mergedReport); written.failed())
+    {
+        std::fprintf (stderr, "halcyon-render: %s\n", written.getErrorMessage().toRawUTF8());
+        return 1;
+    }
+    const auto& totals = merged.report["totals"];
+    halcyon::printToStandardOutput (juce::String ((int) totals["files"]) + " files of " + juce::String ((int) totals["jobFiles"]) + " from "
+                                    + juce::String ((int) totals["shards"]) + " shards: " + juce::String ((int) totals["rendered"]) + " rendered, "
+                                    + juce::String ((int) totals["skipped"]) + " skipped, " + juce::String ((int) totals["failed"]) + " failed -> "
+                                    + options.mergedReport.getFullPathName() + "\n");
+    for (const auto& problem : merged.problems)
+        std::fprintf (stderr, "halcyon-render: %s\n", problem.toRawUTF8());
+    return merged.problems.isEmpty() ? 0 : 1;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -106,6 +149,14 @@ int main (int argc, char* argv[])
         return printed (0);
     }
 
+    if (options.isMerge())
+        return printed (mergeReports (options));
+
+#if HALCYON_HAS_WIDE_MATH
+    if (options.portable)
+        halcyon::dsp::blockmath::wide::setEnabled (false);
+#endif
+
     // Everything that can be refused is refused here, before any work: exit code 2.
     std::vector<halcyon::JobOutcome> jobs;
     auto planned = halcyon::planJobs (options, jobs);
@@ -116,6 +167,14 @@ int main (int argc, char* argv[])
         std::fprintf (stderr, "halcyon-render: %s\n", planned.getErrorMessage().toRawUTF8());
         return 2;
     }
+
+    const auto jobFiles = halcyon::keepShard (jobs, options.shard);
+
+    // A re-run that keeps existing outputs keeps their entries of the report it replaces.
+    halcyon::ReportContext context { options.shard, options.isBatch() ? jobFiles : 0, codePath(), {} };
+    if (options.skipExisting && options.json.existsAsFile())
+        if (juce::JSON::parse (options.json.loadFileAsString(), context.previous).failed())
+            context.previous = juce::var();
 
     halcyon::catchStopSignals();
 
@@ -150,7 +209,7 @@ int main (int argc, char* argv[])
 
     if (options.json != juce::File())
     {
-        if (const auto written = halcyon::writeJsonReport (halcyon::reportAsJson (jobs, wallSeconds), options.json); written.failed())
+        if (const auto written = halcyon::writeJsonReport (halcyon::reportAsJson (jobs, wallSeconds, context), options.json); written.failed())
         {
             std::fprintf (stderr, "halcyon-render: %s\n", written.getErrorMessage().toRawUTF8());
             return printed (1);

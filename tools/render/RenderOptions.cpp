@@ -20,6 +20,8 @@ juce::String renderUsage()
 {
     return "usage: halcyon-render IN OUT [options] [--plot FILE.png]\n"
            "       halcyon-render IN... --out-dir DIR [options] [--plot-dir DIR] [--jobs N]\n"
+           "       halcyon-render IN... --out-dir DIR --shard K/N|auto [--skip-existing] --json SHARD.json ...\n"
+           "       halcyon-render --merge-reports OUT.json SHARD.json...\n"
            "       halcyon-render --list-presets\n"
            "\n"
            "Runs KX Halcyon 480 Levelkeeper over IN (WAV, AIFF, FLAC, Ogg Vorbis, Opus or MP3) and writes OUT;\n"
@@ -39,6 +41,12 @@ juce::String renderUsage()
            "  --plot FILE.png  draw levels and gain reduction over time (single file; .jpg for a JPEG)\n"
            "  --plot-dir DIR   one such picture per input, named after it\n"
            "  --plot-size WxH  picture size in pixels (default 1600x900)\n"
+           "  --shard K/N      render only shard K (0 to N-1) of the batch's files, split by name;\n"
+           "                   auto: the Slurm array task's; auto/N: the Kubernetes Indexed Job's\n"
+           "  --skip-existing  keep an output that exists (outputs are only ever written whole)\n"
+           "  --portable       the baseline code path: the same bits on every CPU\n"
+           "  --merge-reports OUT.json SHARD.json...  one report for a sharded job; exit 1 when a\n"
+           "                   file failed, or one is missing or doubled\n"
            "Parameters: INPUT SLOPE RELEASE HPF OUTPUT MIX METER PAD OUTTRIM MODE\n"
            "Exit codes: 0 every file rendered, 1 a file failed (or standard output could not be\n"
            "written), 2 a bad option or a refusal before any work, 129, 130, 141 or 143 stopped by\n"
@@ -56,7 +64,7 @@ namespace
     }
 } // namespace
 
-ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::File& workingDirectory)
+ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::File& workingDirectory, const EnvironmentLookup& environment)
 {
     ParsedOptions result;
     auto& options = result.options;
@@ -151,6 +159,23 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
                                                : arg == "--plot"   ? options.plot
                                                                    : options.plotDir) = file;
         }
+        else if (arg == "--shard")
+        {
+            if (! takeValue (value))
+                return fail ("--shard needs K/N, auto or auto/N");
+            if (const auto shard = parseShard (value, environment, options.shard); shard.failed())
+                return fail (shard.getErrorMessage());
+        }
+        else if (arg == "--skip-existing" || arg == "--portable")
+        {
+            (arg == "--portable" ? options.portable : options.skipExisting) = true;
+        }
+        else if (arg == "--merge-reports")
+        {
+            if (! takeValue (value) || value.isEmpty())
+                return fail ("--merge-reports needs the merged report's file, then the shards' reports");
+            options.mergedReport = workingDirectory.getChildFile (value);
+        }
         else if (arg == "--plot-size")
         {
             takeValue (value);
@@ -170,6 +195,17 @@ ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::Fil
 
     if (options.showHelp || options.listPresets)
         return result;
+
+    if (options.isMerge())
+    {
+        if (positional.isEmpty())
+            return fail ("--merge-reports needs at least one shard report after the merged report's file");
+        for (const auto& input : positional)
+            options.inputs.push_back (workingDirectory.getChildFile (input));
+        return result;
+    }
+    if (! options.shard.isWhole() && ! options.isBatch())
+        return fail ("--shard splits a batch: give the inputs with --out-dir DIR");
 
     if (options.isBatch())
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterSettings.h"
+#include "Sharding.h"
 #include "SoundFile.h"
 
 #include <juce_core/juce_core.h>
@@ -35,10 +36,15 @@ struct RenderOptions
     int blockSize = 512;
     int oversampling = 1; // --oversampling: 1 (off), 2 or 4
     juce::String preset;
+    Shard shard; // --shard: the part of the batch this run renders
+    bool skipExisting = false; // --skip-existing: an output already there is kept, not rendered
+    bool portable = false; // --portable: the baseline code path, bit-identical on every CPU
+    juce::File mergedReport; // --merge-reports OUT: merge the inputs (shard reports) into OUT
     bool listPresets = false;
     bool showHelp = false;
 
     bool isBatch() const { return outDir != juce::File(); }
+    bool isMerge() const { return mergedReport != juce::File(); }
 };
 
 /** The parsed options, or the one-line reason they could not be parsed. */
@@ -48,7 +54,8 @@ struct ParsedOptions
     juce::String error;
 };
 
-ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::File& workingDirectory);
+/** `environment` answers --shard auto (the cluster's task variables). */
+ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::File& workingDirectory, const EnvironmentLookup& environment = processEnvironment);
 
 juce::String renderUsage();
 } // namespace halcyon

@@ -4,6 +4,8 @@
 #include "RenderPlot.h"
 #include "common/SystemNames.h"
 
+#include <map>
+
 namespace halcyon
 {
 namespace
@@ -83,6 +85,8 @@ juce::String describeRender (const JobOutcome& outcome)
 juce::String describeRenderLine (const JobOutcome& outcome)
 {
     const auto name = shownName (outcome.job.input.getFileName());
+    if (outcome.skipped)
+        return "skipped " + name + ": '" + shownName (outcome.job.output.getFileName()) + "' exists";
     if (outcome.interrupted)
         return "INTERRUPTED " + name;
     if (outcome.failed())
@@ -103,39 +107,67 @@ juce::String describeRenderLine (const JobOutcome& outcome)
 
 juce::String describeTotals (const std::vector<JobOutcome>& outcomes, double wallSeconds)
 {
-    int rendered = 0, failed = 0, interrupted = 0;
+    int rendered = 0, skipped = 0, failed = 0, interrupted = 0;
     double audio = 0.0;
     for (const auto& o : outcomes)
     {
-        rendered += o.succeeded() ? 1 : 0;
+        skipped += o.skipped ? 1 : 0;
+        rendered += o.succeeded() && ! o.skipped ? 1 : 0;
         failed += o.failed() ? 1 : 0;
         interrupted += o.interrupted ? 1 : 0;
         audio += o.succeeded() ? o.summary.seconds() : 0.0;
     }
 
     juce::String line;
-    line << (int) outcomes.size() << (outcomes.size() == 1 ? " file: " : " files: ") << rendered << " rendered, " << failed << " failed";
+    line << (int) outcomes.size() << (outcomes.size() == 1 ? " file: " : " files: ") << rendered << " rendered, ";
+    if (skipped > 0)
+        line << skipped << " skipped, ";
+    line << failed << " failed";
     if (interrupted > 0)
         line << ", " << interrupted << " interrupted";
     line << "; " << juce::String (audio, 1) << " s of audio in " << juce::String (wallSeconds, 1) << " s";
     return line;
 }
 
-juce::var reportAsJson (const std::vector<JobOutcome>& outcomes, double wallSeconds)
+juce::var reportAsJson (const std::vector<JobOutcome>& outcomes, double wallSeconds, const ReportContext& context)
 {
+    // The entries of the report this one replaces, by input, for the files kept as they were.
+    std::map<juce::String, juce::var> earlier;
+    if (const auto* list = context.previous["files"].getArray())
+        for (const auto& entry : *list)
+            if ((bool) entry["ok"])
+                earlier[entry["input"].toString()] = entry;
+
     juce::Array<juce::var> files;
-    int failed = 0, interrupted = 0;
+    int failed = 0, interrupted = 0, skipped = 0;
     for (const auto& o : outcomes)
     {
+        const auto input = shownName (o.job.input.getFullPathName());
+        const auto output = shownName (o.job.output.getFullPathName());
+        if (o.skipped)
+        {
+            ++skipped;
+            const auto found = earlier.find (input);
+            const auto reuse = found != earlier.end() && found->second["output"].toString() == output;
+            const juce::DynamicObject::Ptr entry = reuse ? found->second.getDynamicObject()->clone() : new juce::DynamicObject();
+            entry->setProperty ("input", input);
+            entry->setProperty ("output", output);
+            entry->setProperty ("ok", true);
+            entry->setProperty ("skipped", true);
+            files.add (juce::var (entry.get()));
+            continue;
+        }
+
         auto* f = new juce::DynamicObject();
-        f->setProperty ("input", shownName (o.job.input.getFullPathName()));
-        f->setProperty ("output", shownName (o.job.output.getFullPathName()));
+        f->setProperty ("input", input);
+        f->setProperty ("output", output);
         f->setProperty ("ok", o.succeeded());
         if (! o.succeeded())
         {
             failed += o.failed() ? 1 : 0;
             interrupted += o.interrupted ? 1 : 0;
             f->setProperty ("error", o.interrupted ? juce::String (Renderer::interruptedMessage) : o.error);
+            f->setProperty ("interrupted", o.interrupted);
             files.add (f);
             continue;
         }
@@ -184,6 +216,8 @@ juce::var reportAsJson (const std::vector<JobOutcome>& outcomes, double wallSeco
             f->setProperty ("gainReduction", juce::var()); // the meter showed output level
         }
         f->setProperty ("realTimeFactor", number (s.realTimeFactor));
+        if (context.codePath.isNotEmpty())
+            f->setProperty ("codePath", context.codePath);
         files.add (f);
     }
 
@@ -191,11 +225,23 @@ juce::var reportAsJson (const std::vector<JobOutcome>& outcomes, double wallSeco
     totals->setProperty ("files", (int) outcomes.size());
     totals->setProperty ("failed", failed);
     totals->setProperty ("interrupted", interrupted);
+    totals->setProperty ("skipped", skipped);
     totals->setProperty ("wallSeconds", wallSeconds);
 
     auto* report = new juce::DynamicObject();
     report->setProperty ("files", files);
     report->setProperty ("totals", totals);
+    if (context.codePath.isNotEmpty())
+        report->setProperty ("codePath", context.codePath);
+    if (context.jobFiles > 0)
+    {
+        auto* shard = new juce::DynamicObject();
+        shard->setProperty ("index", context.shard.index);
+        shard->setProperty ("count", context.shard.count);
+        shard->setProperty ("files", (int) outcomes.size());
+        shard->setProperty ("jobFiles", context.jobFiles);
+        report->setProperty ("shard", shard);
+    }
     return report;
 }
 
