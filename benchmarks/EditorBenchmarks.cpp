@@ -5,7 +5,7 @@
 
 #include "XDisplay.h"
 #include "editor/HalcyonAudioProcessorEditor.h"
-#include "common/artwork/PictureCache.h"
+#include "artwork/PictureCache.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <benchmark/benchmark.h>

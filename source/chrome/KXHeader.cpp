@@ -1,7 +1,7 @@
 #include "chrome/KXHeader.h"
 
 #include "common/KXFonts.h"
-#include "common/artwork/EditorArtwork.h"
+#include "artwork/EditorArtwork.h"
 #include "processor/HalcyonC480Processor.h"
 #include "update/UpdateStatus.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chrome/GlobalMouseListener.h"
-#include "common/artwork/Artwork.h"
+#include "artwork/Artwork.h"
 
 #include <optional>
 

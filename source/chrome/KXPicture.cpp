@@ -1,6 +1,6 @@
 #include "chrome/KXPicture.h"
 
-#include "common/artwork/EditorArtwork.h"
+#include "artwork/EditorArtwork.h"
 
 KXPicture::KXPicture (const Artwork& p)
     : picture (p)

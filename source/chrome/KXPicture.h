@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/artwork/Artwork.h"
+#include "artwork/Artwork.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #include "chrome/KXPictureButton.h"
 
-#include "common/artwork/EditorArtwork.h"
+#include "artwork/EditorArtwork.h"
 
 KXPictureButton::KXPictureButton (const Artwork& normal, const Artwork& down, Opacities o)
     : juce::ImageButton (juce::String())

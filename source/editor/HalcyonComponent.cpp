@@ -1,7 +1,7 @@
 #include "editor/HalcyonComponent.h"
 
 #include "common/KXPlatform.h"
-#include "common/artwork/EditorArtwork.h"
+#include "artwork/EditorArtwork.h"
 #include "processor/HalcyonC480Processor.h"
 
 namespace

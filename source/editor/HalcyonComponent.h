@@ -4,7 +4,7 @@
 #include "chrome/KXMenu.h"
 #include "chrome/KXModal.h"
 #include "chrome/KXUpdateModal.h"
-#include "common/artwork/PictureCache.h"
+#include "artwork/PictureCache.h"
 #include "editor/HalcyonEditor.h"
 #include "editor/HoverHelp.h"
 #include "editor/controls/ValueOverlay.h"

@@ -4,7 +4,7 @@
 
 #include "EditorTestSupport.h"
 #include "TestSupport.h"
-#include "common/artwork/EditorArtwork.h"
+#include "artwork/EditorArtwork.h"
 #include "editor/FrameMath.h"
 #include "editor/HalcyonAudioProcessorEditor.h"
 

@@ -1,6 +1,6 @@
 #include "editor/controls/FilmStripController.h"
 
-#include "common/artwork/EditorArtwork.h"
+#include "artwork/EditorArtwork.h"
 #include "editor/FrameMath.h"
 #include "processor/ParamIDs.h"
 

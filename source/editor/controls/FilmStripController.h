@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/artwork/Artwork.h"
+#include "artwork/Artwork.h"
 #include "editor/controls/KXSliderWidget.h"
 #include "editor/controls/PolledSliderAttachment.h"
 

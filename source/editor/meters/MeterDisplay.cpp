@@ -1,6 +1,6 @@
 #include "editor/meters/MeterDisplay.h"
 
-#include "common/artwork/EditorArtwork.h"
+#include "artwork/EditorArtwork.h"
 #include "editor/FrameMath.h"
 
 #include <ArtworkData.h>

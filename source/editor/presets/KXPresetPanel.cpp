@@ -2,7 +2,7 @@
 
 #include "common/KXFonts.h"
 #include "common/KXPlatform.h"
-#include "common/artwork/EditorArtwork.h"
+#include "artwork/EditorArtwork.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <ArtworkData.h>

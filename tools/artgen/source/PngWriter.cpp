@@ -1,6 +1,6 @@
 #include "PngWriter.h"
 
-#include "common/artwork/SegmentedPng.h"
+#include "artwork/SegmentedPng.h"
 
 #include <zlib.h>
 

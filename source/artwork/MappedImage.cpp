@@ -1,6 +1,6 @@
-#include "common/artwork/MappedImage.h"
+#include "artwork/MappedImage.h"
 
-#include "common/artwork/EmbeddedPng.h"
+#include "artwork/EmbeddedPng.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The picture workers near the process's thread limit: a thread that cannot start is
 // left out, and with none at all the tasks run where they are queued.
 
-#include "common/artwork/TaskWorkers.h"
+#include "artwork/TaskWorkers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "common/artwork/EditorArtwork.h"
+#include "artwork/EditorArtwork.h"
 
-#include "common/artwork/PictureCache.h"
+#include "artwork/PictureCache.h"
 
 namespace EditorArtwork
 {

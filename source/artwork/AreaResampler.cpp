@@ -1,4 +1,4 @@
-#include "common/artwork/AreaResampler.h"
+#include "artwork/AreaResampler.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/artwork/EmbeddedPng.h"
+#include "artwork/EmbeddedPng.h"
 
 #include <juce_graphics/juce_graphics.h>
 

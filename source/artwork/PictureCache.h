@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/artwork/Artwork.h"
+#include "artwork/Artwork.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>

@@ -1,4 +1,4 @@
-#include "common/artwork/TaskWorkers.h"
+#include "artwork/TaskWorkers.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,7 +1,7 @@
-#include "common/artwork/PictureCache.h"
+#include "artwork/PictureCache.h"
 
-#include "common/artwork/MappedImage.h"
-#include "common/artwork/PictureJob.h"
+#include "artwork/MappedImage.h"
+#include "artwork/PictureJob.h"
 
 #include <malloc.h>
 #include <thread>

@@ -4,10 +4,10 @@
 
 #include "EditorTestSupport.h"
 #include "TestSupport.h"
-#include "common/artwork/EditorArtwork.h"
+#include "artwork/EditorArtwork.h"
 #include "editor/HalcyonAudioProcessorEditor.h"
-#include "common/artwork/EmbeddedPng.h"
-#include "common/artwork/PictureCache.h"
+#include "artwork/EmbeddedPng.h"
+#include "artwork/PictureCache.h"
 
 #include <ArtworkData.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "common/artwork/PictureJob.h"
+#include "artwork/PictureJob.h"
 
-#include "common/artwork/MappedImage.h"
+#include "artwork/MappedImage.h"
 
 #include <cmath>
 #include <sys/mman.h>

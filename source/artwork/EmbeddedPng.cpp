@@ -1,6 +1,6 @@
-#include "common/artwork/EmbeddedPng.h"
+#include "artwork/EmbeddedPng.h"
 
-#include "common/artwork/SegmentedPng.h"
+#include "artwork/SegmentedPng.h"
 
 #include <zlib.h>
 

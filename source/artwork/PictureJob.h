@@ -3,10 +3,10 @@
 // The pictures of one preparation and the tasks that make them: how a PictureCache
 // decodes and filters in its workers. Only the cache's own files include this.
 
-#include "common/artwork/AreaResampler.h"
-#include "common/artwork/EmbeddedPng.h"
-#include "common/artwork/PictureCache.h"
-#include "common/artwork/TaskWorkers.h"
+#include "artwork/AreaResampler.h"
+#include "artwork/EmbeddedPng.h"
+#include "artwork/PictureCache.h"
+#include "artwork/TaskWorkers.h"
 
 #include <atomic>
 #include <optional>

@@ -14,7 +14,12 @@
 
     A thread that cannot be started (the process is at its thread limit) is simply not
     there: the others do the work, and with none at all every task runs on the thread that
-    queues it, when it is queued. */
+    queues it, when it is queued.
+
+    Not juce::ThreadPool: JUCE 7's pool runs jobs in the order they came, cannot put one
+    first, and gives a waiting thread no way to run a queued job itself, while the editor's
+    first paint needs its urgent pictures ahead of every background one and helps decode
+    them on the message thread (`runOne`) rather than sleep. */
 class TaskWorkers
 {
 public:
