@@ -4,13 +4,15 @@
 # compressor plug-ins Debian packages (LSP, Calf, ZAM; installed here when
 # missing, run as black boxes). The editor benchmarks open windows, so the run
 # happens on a virtual display large enough for the largest window.
-# Arguments go to the Google Benchmark binary (e.g. --benchmark_filter=dsp).
+# Arguments go to the Google Benchmark binaries, the DSP's and the rest's (e.g.
+# --benchmark_filter=dsp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh lsp-plugins-lv2 calf-plugins zam-plugins
-scripts/build.sh halcyon_benchmarks halcyon_peer_comparison halcyon_editor_open
+scripts/build.sh halcyon_dsp_benchmarks halcyon_benchmarks halcyon_peer_comparison halcyon_editor_open
 build_dir="${HALCYON_BUILD_DIR:-build}"
+"$build_dir/benchmarks/halcyon_dsp_benchmarks" "$@"
 xvfb-run -a -s "-screen 0 2560x1440x24" "$build_dir/benchmarks/halcyon_benchmarks" "$@"
 
 # The first editor of a fresh process, as a host opens it (five processes per size; medians).

@@ -13,7 +13,7 @@ scripts/install-deps.sh dpkg-dev
 # Dates in the package and its binaries come from the last commit, so the same tree makes
 # the same package.
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}"
-scripts/build.sh HalcyonLevelkeeper_VST3 HalcyonLevelkeeper_LV2 HalcyonLevelkeeper_Standalone halcyon-render halcyon-snapshot halcyon_artwork
+scripts/build.sh HalcyonLevelkeeper_VST3 HalcyonLevelkeeper_LV2 HalcyonLevelkeeper_Standalone halcyon-render halcyon-snapshot halcyon_artwork_library
 
 build_dir="${HALCYON_BUILD_DIR:-build}"
 package=kx-halcyon-480-levelkeeper

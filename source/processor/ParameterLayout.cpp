@@ -1,4 +1,4 @@
-#include "ParamIDs.h"
+#include "processor/ParamIDs.h"
 
 #include "processor/ParameterText.h"
 
