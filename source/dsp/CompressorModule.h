@@ -65,7 +65,7 @@ protected:
     {
         m->declare ("name", name);
         m->declare ("author", "Kaleidobox");
-        m->declare ("version", "1.0.2");
+        m->declare ("version", HALCYON_VERSION_STRING);
         m->declare ("description", description);
     }
 

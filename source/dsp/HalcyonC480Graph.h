@@ -16,11 +16,10 @@ class HalcyonC480Graph
 public:
     HalcyonC480Graph() = default;
 
-    /** Stores the configuration and prepares the module host with {sampleRate, blockSize, numOutputs}. */
+    /** Stores the configuration and prepares the module host with {sampleRate, block size, numOutputs}. */
     void prepare (double newSampleRate, int newBlockSize, int numInputs, int numOutputs)
     {
         sampleRate = newSampleRate;
-        blockSize = newBlockSize;
         numInputChannels = numInputs;
         numOutputChannels = numOutputs;
 
@@ -129,16 +128,10 @@ public:
     Halcyon408DSP<SampleType>& getModuleHost() noexcept { return host; }
     const Halcyon408DSP<SampleType>& getModuleHost() const noexcept { return host; }
 
-    int getNumInputChannels() const noexcept { return numInputChannels; }
-    int getNumOutputChannels() const noexcept { return numOutputChannels; }
-    double getSampleRate() const noexcept { return sampleRate; }
-    int getBlockSize() const noexcept { return blockSize; }
-
 private:
     int numInputChannels = 2;
     int numOutputChannels = 2;
     double sampleRate = 48000.0;
-    int blockSize = 480;
     int requestedFactor = 1;
     int activeFactor = 1;
     bool prepared = false;

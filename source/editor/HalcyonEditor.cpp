@@ -1,6 +1,6 @@
 #include "editor/HalcyonEditor.h"
 
-#include "common/artwork/EditorArtwork.h"
+#include "artwork/EditorArtwork.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <ArtworkData.h>
@@ -29,7 +29,6 @@ const Placement placements[] {
     { { 1322, 194, 360, 154 }, { 1311, 168, 387, 166 } }, // needle meter
 };
 
-constexpr int mismatchParameterIndex = 3;
 } // namespace
 
 const Artwork HalcyonEditor::vintageBackground = HALCYON_ARTWORK (Basebase_png);
@@ -69,7 +68,7 @@ HalcyonEditor::HalcyonEditor (HalcyonC480Processor& p, juce::ActionListener& hel
         restoreCursor();
         if (processor.getTotalNumOutputChannels() == 1)
         {
-            auto* mismatch = processor.getParameters()[mismatchParameterIndex];
+            auto* mismatch = processor.getParameterTree().getParameter (ParamIDs::hpf);
             mismatch->beginChangeGesture();
             mismatch->setValueNotifyingHost (0.0f);
             mismatch->endChangeGesture();

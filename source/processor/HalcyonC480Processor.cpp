@@ -15,19 +15,17 @@ struct Voicing
 constexpr Voicing vintageVoicing { 0.0005f, 0.0001f, 0.0f, 600.0f, -24.0f, 0.0f, 0.1f, 0.2f };
 constexpr Voicing modernVoicing { 0.0012f, 0.02f, 2.5f, 2000.0f, -36.0f, 0.0f, 0.1f, 0.05f };
 
-enum ParamIndex
-{
-    inputIndex,
-    slopeIndex,
-    releaseIndex,
-    hpfIndex,
-    outputIndex,
-    mixIndex,
-    meterIndex,
-    padIndex,
-    outtrimIndex,
-    modeIndex
-};
+// Indices into the raw values, found by ID when this compiles.
+constexpr int inputIndex = ParamIDs::indexOf (ParamIDs::input);
+constexpr int slopeIndex = ParamIDs::indexOf (ParamIDs::slope);
+constexpr int releaseIndex = ParamIDs::indexOf (ParamIDs::release);
+constexpr int hpfIndex = ParamIDs::indexOf (ParamIDs::hpf);
+constexpr int outputIndex = ParamIDs::indexOf (ParamIDs::output);
+constexpr int mixIndex = ParamIDs::indexOf (ParamIDs::mix);
+constexpr int meterIndex = ParamIDs::indexOf (ParamIDs::meter);
+constexpr int padIndex = ParamIDs::indexOf (ParamIDs::pad);
+constexpr int outtrimIndex = ParamIDs::indexOf (ParamIDs::outtrim);
+constexpr int modeIndex = ParamIDs::indexOf (ParamIDs::mode);
 
 const juce::Identifier presetPathProperty ("presetPath");
 } // namespace

@@ -19,6 +19,28 @@ inline constexpr const char* mode = "MODE";
 /** All ten, in host parameter order (index 0 to 9). */
 inline constexpr const char* all[] = { input, slope, release, hpf, output, mix, meter, pad, outtrim, mode };
 
+constexpr bool sameID (const char* a, const char* b) noexcept
+{
+    while (*a != 0 && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
+/** The host index of one of the ten IDs (-1 for any other), found at compile time where
+    the ID is a constant: code names parameters by ID, never by a number of its own. */
+constexpr int indexOf (const char* id) noexcept
+{
+    for (int i = 0; i < (int) std::size (all); ++i)
+        if (sameID (all[i], id))
+            return i;
+    return -1;
+}
+
+// MODE is the last of the ten automatable parameters; a setting hosts cannot automate may
+// follow it (OVERSAMPLING), a new automatable parameter goes before it only with care for
+// the host indices sessions store.
+static_assert (indexOf (mode) == (int) std::size (all) - 1, "MODE must stay the last automatable parameter");
+
 /** Host index 10, after the ten: "Off", "2x", "4x". A setting of the session, not of the
     sound: hosts cannot automate it, and it stays out of the parameter tree, so presets never
     carry or change it; the host state stores it as one more PARAM child. */

@@ -105,14 +105,18 @@ TEST (DspGraph, StereoRunsTheStereoModule)
 
 TEST (DspGraph, ABlockLongerThanPreparedGivesTheSameResult)
 {
-    Graph a, b;
-    a.prepare (48000.0, 480, 2, 2);
-    b.prepare (48000.0, 100, 2, 2); // receives 480-sample blocks: processed in 100-sample pieces
+    // 3000 samples: longer than the 480 prepared and than the module host's 1024-sample
+    // pieces, against the module run over each block in one piece.
+    constexpr int longBlock = 3000;
+    Graph g;
+    g.prepare (48000.0, 480, 2, 2);
     const auto l = drums (0.6, 0.5, 5u), r = drums (0.6, 0.5, 6u);
-    const auto outA = runGraph (a, { l, r }, 2);
-    const auto outB = runGraph (b, { l, r }, 2);
-    EXPECT_EQ (maxAbsDiff (outA[0], outB[0]), 0.0);
-    EXPECT_EQ (maxAbsDiff (outA[1], outB[1]), 0.0);
+    const auto out = runGraph (g, { l, r }, 2, longBlock);
+    StereoRig reference;
+    pushDefaults (reference);
+    const auto expected = reference.run (l, r, longBlock);
+    EXPECT_EQ (maxAbsDiff (out[0], expected.first), 0.0);
+    EXPECT_EQ (maxAbsDiff (out[1], expected.second), 0.0);
 }
 
 TEST (DspGraph, LatencyIsZeroAndResetClearsTheState)
@@ -271,6 +275,7 @@ TEST (DspGraph, TheMeterReadingFollowsTheMeterControl)
         g.prepare (48000.0, 480, 1, 1);
         runGraph (g, { drums (0.9, 1.0) }, 1, 480, [meter, output, input] (Graph& graph)
                   {
+                      graph.setPad (2.0f); // the lightest pad (-4 dB): the drums are compressed
                       graph.setMeter (meter);
                       graph.setOutputTrim (output);
                       graph.setInputTrim (input); });

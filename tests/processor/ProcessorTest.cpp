@@ -273,6 +273,20 @@ TEST (ProcessorChannels, MonoInputFeedsBothSidesOfAStereoOutput)
     }
 }
 
+TEST (ProcessorMode, TheDspTestsDefaultsAreTheHostParametersDefaults)
+{
+    // The DSP tests and benchmarks run at halcyon::test::parameterDefaults: a fresh
+    // instance's first block must write exactly those values into both modules.
+    Instance instance;
+    auto& host = instance.processor.getGraph().getModuleHost();
+    instance.process (burst (2, blockSize), true);
+    for (auto* map : { &host.getMonoMap(), &host.getStereoMap() })
+        halcyon::test::setParameters ([map] (const char* control, float expected)
+                                      { EXPECT_FLOAT_EQ (map->getParamValue (control), expected) << control; },
+                                      halcyon::test::parameterDefaults,
+                                      map == &host.getStereoMap());
+}
+
 TEST (ProcessorMode, ModeTableAndParametersReachTheModulesAtTheNextBlock)
 {
     Instance instance;

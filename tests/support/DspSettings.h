@@ -22,7 +22,7 @@ inline const Voicing& voicingFor (bool modeOn) { return modeOn ? vintageVoicing 
 /** The host parameters' default values, in the units the modules take. */
 struct ParameterValues
 {
-    float input = -25.0f, output = -25.0f, meter = 0.0f, pad = 2.0f, mix = 100.0f;
+    float input = -25.0f, output = -25.0f, meter = 0.0f, pad = 0.0f, mix = 100.0f;
     float hpf = 0.0f, slope = 2.0f, release = 5.0f, outTrim = 0.0f;
 };
 inline constexpr ParameterValues parameterDefaults {};
