@@ -1,12 +1,11 @@
 #include "editor/HalcyonComponent.h"
 
-#include "common/KXPlatform.h"
 #include "artwork/EditorArtwork.h"
+#include "common/KXPlatform.h"
 #include "processor/HalcyonC480Processor.h"
 
 namespace
 {
-constexpr int resizeSettleMs = 80;
 constexpr float menuScale = 1.2f;
 
 bool updateNoticeArmed (juce::ApplicationProperties& properties)
@@ -31,6 +30,10 @@ HalcyonComponent::HalcyonComponent (HalcyonC480Processor& p)
     , footer (p)
     , header (makeHeader (p))
     , editorArea (p, *this)
+    , pictureSchedule ([this] (bool vintage, bool shownFrames)
+                       { return editorArea.pictures (vintage, shownFrames); },
+                       [this]
+                       { return processor.getGuiState(); })
 {
     addAndMakeVisible (editorArea);
     addAndMakeVisible (footer);
@@ -115,56 +118,20 @@ HalcyonComponent::~HalcyonComponent()
 
 void HalcyonComponent::paint (juce::Graphics& g)
 {
-    if (const auto shown = EditorArtwork::deviceScale (g); PictureCache::keyOf (shown) != PictureCache::keyOf (deviceScale))
+    if (const auto shown = EditorArtwork::deviceScale (g); PictureCache::keyOf (shown) != PictureCache::keyOf (getDeviceScale()))
         setDeviceScale (shown);
 }
 
 void HalcyonComponent::setDeviceScale (double scale)
 {
-    if (scale <= 0.0 || PictureCache::keyOf (scale) == PictureCache::keyOf (deviceScale))
-        return;
-
-    // Until the window is on screen nothing waits for its pictures but its first paint.
-    const auto first = deviceScale == 0.0 || ! isShowing();
-    deviceScale = scale;
-    lease.holdScale (scale);
-
-    if (first)
-        prepareAll (PictureCache::When::now);
-    else
-        startTimer (resizeSettleMs); // prepared once the corner is let go
-}
-
-void HalcyonComponent::timerCallback()
-{
-    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
-        return;
-    stopTimer();
-    prepareAll (PictureCache::When::inBackground);
-}
-
-void HalcyonComponent::prepareAll (PictureCache::When whenShown)
-{
-    // What shows first (each strip's row of the frame on show); then every frame of the skin
-    // on show, for the controls to move, and what the other skin would show, for a switch.
-    auto& cache = PictureCache::getInstance();
-    const auto vintage = processor.getGuiState();
-    cache.prepare (editorArea.pictures (vintage, true), deviceScale, whenShown);
-    cache.prepare (editorArea.pictures (vintage, false), deviceScale, PictureCache::When::inBackground);
-    cache.prepare (editorArea.pictures (! vintage, true), deviceScale, PictureCache::When::inBackground);
+    pictureSchedule.setDeviceScale (scale, isShowing());
 }
 
 void HalcyonComponent::skinChanged()
 {
     // A skin switch shows the other skin's pictures: what it shows first is ready (or is
     // finished now, so the next paint is complete), and the rest of its frames follow.
-    if (deviceScale > 0.0)
-    {
-        auto& cache = PictureCache::getInstance();
-        const auto vintage = processor.getGuiState();
-        cache.prepare (editorArea.pictures (vintage, true), deviceScale, PictureCache::When::now);
-        cache.prepare (editorArea.pictures (vintage, false), deviceScale, PictureCache::When::inBackground);
-    }
+    pictureSchedule.lookChanged();
     repaint();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "artwork/PictureSchedule.h"
 #include "chrome/KXHeader.h"
 #include "chrome/KXMenu.h"
 #include "chrome/KXModal.h"
 #include "chrome/KXUpdateModal.h"
-#include "artwork/PictureCache.h"
 #include "editor/HalcyonEditor.h"
 #include "editor/HoverHelp.h"
 #include "editor/controls/ValueOverlay.h"
@@ -22,7 +22,6 @@ class HalcyonComponent : public juce::Component
     , public juce::ActionListener
     , public juce::Value::Listener
     , private juce::ChangeListener
-    , private juce::Timer
 {
 public:
     static constexpr int width = 3000;
@@ -44,7 +43,7 @@ public:
         the background; a later one (a resize) prepares in the background once the user lets
         go of the window's corner, and the last prepared pictures fill in meanwhile. */
     void setDeviceScale (double scale);
-    double getDeviceScale() const noexcept { return deviceScale; }
+    double getDeviceScale() const noexcept { return pictureSchedule.getDeviceScale(); }
 
     void actionListenerCallback (const juce::String& message) override;
     void valueChanged (juce::Value& value) override;
@@ -62,10 +61,6 @@ private:
     /** The front panel took the other skin: its pictures are prepared and all is repainted. */
     void skinChanged();
     void changeListenerCallback (juce::ChangeBroadcaster*) override { repaint(); }
-    void timerCallback() override;
-
-    /** Every picture of the skin on show, then of the other skin and the chrome. */
-    void prepareAll (PictureCache::When whenShown);
 
     HalcyonC480Processor& processor;
     KXFooter footer;
@@ -77,8 +72,7 @@ private:
     std::unique_ptr<ValueOverlay> valueOverlay;
     HoverHelp hoverHelp { footer };
     juce::Value updateStatus;
-    double deviceScale = 0.0;
-    PictureCache::Lease lease;
+    PictureSchedule pictureSchedule; // the skins' pictures for the scale on show (vintage is the second look)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyonComponent)
 };
