@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -96,6 +97,86 @@ int mergeReports (const halcyon::RenderOptions& options)
         std::fprintf (stderr, "halcyon-render: %s\n", problem.toRawUTF8());
     return merged.problems.isEmpty() ? 0 : 1;
 }
+
+/** The exit code, turned into 1 when what was printed could not be written. */
+int printed (int exitCode)
+{
+    if (const auto written = halcyon::checkStandardOutput(); written.failed())
+    {
+        std::fprintf (stderr, "halcyon-render: %s\n", written.getErrorMessage().toRawUTF8());
+        return exitCode == 0 ? 1 : exitCode;
+    }
+    return exitCode;
+}
+
+/** Renders the planned jobs, printing a line per file of a batch; the run's wall time. */
+double runPlannedJobs (const halcyon::RenderOptions& options, std::vector<halcyon::JobOutcome>& jobs)
+{
+    halcyon::catchStopSignals();
+    const auto threads = options.jobs > 0 ? options.jobs : (int) juce::jmax (1u, std::thread::hardware_concurrency());
+    const auto started = std::chrono::steady_clock::now();
+
+    ProgressBar progressBar;
+    halcyon::runJobs (
+        options, jobs, threads, [&] (const halcyon::JobOutcome& outcome)
+        {
+            if (! options.isBatch())
+                return;
+            progressBar.clear();
+            halcyon::printToStandardOutput (halcyon::describeRenderLine (outcome) + "\n"); },
+        [&] (double fraction)
+        { progressBar.update (fraction); });
+    progressBar.clear();
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+}
+
+/** The render itself: refusals first (exit code 2), then the work, the summary and the report. */
+int render (const halcyon::RenderOptions& options)
+{
+#if HALCYON_HAS_WIDE_MATH
+    if (options.portable)
+        halcyon::dsp::blockmath::wide::setEnabled (false);
+#endif
+
+    std::vector<halcyon::JobOutcome> jobs;
+    auto planned = halcyon::planJobs (options, jobs);
+    if (planned.wasOk() && options.preset.isNotEmpty())
+        planned = halcyon::checkPreset (options.preset);
+    if (planned.failed())
+    {
+        std::fprintf (stderr, "halcyon-render: %s\n", planned.getErrorMessage().toRawUTF8());
+        return 2;
+    }
+
+    const auto jobFiles = halcyon::keepShard (jobs, options.shard);
+    // A re-run that keeps existing outputs keeps their entries of the report it replaces.
+    halcyon::ReportContext context { options.shard, options.isBatch() ? jobFiles : 0, codePath(), {} };
+    if (options.skipExisting && options.json.existsAsFile())
+        if (juce::JSON::parse (options.json.loadFileAsString(), context.previous).failed())
+            context.previous = juce::var();
+
+    const auto wallSeconds = runPlannedJobs (options, jobs);
+    const auto failures = std::count_if (jobs.begin(), jobs.end(), [] (const halcyon::JobOutcome& j)
+                                         { return j.failed(); });
+    if (options.isBatch())
+        halcyon::printToStandardOutput (halcyon::describeTotals (jobs, wallSeconds) + "\n");
+    else if (jobs.front().interrupted)
+        std::fprintf (stderr, "halcyon-render: interrupted; '%s' was not written\n", jobs.front().job.output.getFullPathName().toRawUTF8());
+    else if (failures > 0)
+        std::fprintf (stderr, "halcyon-render: %s\n", jobs.front().error.toRawUTF8());
+    else
+        halcyon::printToStandardOutput (halcyon::describeRender (jobs.front()));
+
+    if (options.json != juce::File())
+        if (const auto written = halcyon::writeJsonReport (halcyon::reportAsJson (jobs, wallSeconds, context), options.json); written.failed())
+        {
+            std::fprintf (stderr, "halcyon-render: %s\n", written.getErrorMessage().toRawUTF8());
+            return printed (1);
+        }
+    if (const auto signal = halcyon::stopSignal(); signal != 0)
+        return 128 + signal; // as a shell reports a command the signal ended
+    return printed (failures > 0 ? 1 : 0);
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -127,95 +208,11 @@ int main (int argc, char* argv[])
     }
 
     const auto& options = parsed.options;
-    const auto printed = [] (int exitCode)
-    {
-        if (const auto written = halcyon::checkStandardOutput(); written.failed())
-        {
-            std::fprintf (stderr, "halcyon-render: %s\n", written.getErrorMessage().toRawUTF8());
-            return exitCode == 0 ? 1 : exitCode;
-        }
-        return exitCode;
-    };
-
     if (options.showHelp)
-    {
         halcyon::printToStandardOutput (halcyon::renderUsage());
-        return printed (0);
-    }
-
-    if (options.listPresets)
-    {
+    else if (options.listPresets)
         halcyon::printToStandardOutput (halcyon::describeAvailablePresets());
-        return printed (0);
-    }
-
-    if (options.isMerge())
-        return printed (mergeReports (options));
-
-#if HALCYON_HAS_WIDE_MATH
-    if (options.portable)
-        halcyon::dsp::blockmath::wide::setEnabled (false);
-#endif
-
-    // Everything that can be refused is refused here, before any work: exit code 2.
-    std::vector<halcyon::JobOutcome> jobs;
-    auto planned = halcyon::planJobs (options, jobs);
-    if (planned.wasOk() && options.preset.isNotEmpty())
-        planned = halcyon::checkPreset (options.preset);
-    if (planned.failed())
-    {
-        std::fprintf (stderr, "halcyon-render: %s\n", planned.getErrorMessage().toRawUTF8());
-        return 2;
-    }
-
-    const auto jobFiles = halcyon::keepShard (jobs, options.shard);
-
-    // A re-run that keeps existing outputs keeps their entries of the report it replaces.
-    halcyon::ReportContext context { options.shard, options.isBatch() ? jobFiles : 0, codePath(), {} };
-    if (options.skipExisting && options.json.existsAsFile())
-        if (juce::JSON::parse (options.json.loadFileAsString(), context.previous).failed())
-            context.previous = juce::var();
-
-    halcyon::catchStopSignals();
-
-    const auto threads = options.jobs > 0 ? options.jobs : (int) juce::jmax (1u, std::thread::hardware_concurrency());
-    const auto started = std::chrono::steady_clock::now();
-
-    ProgressBar progressBar;
-    halcyon::runJobs (
-        options, jobs, threads, [&] (const halcyon::JobOutcome& outcome)
-        {
-            if (! options.isBatch())
-                return;
-            progressBar.clear();
-            halcyon::printToStandardOutput (halcyon::describeRenderLine (outcome) + "\n"); },
-        [&] (double fraction)
-        { progressBar.update (fraction); });
-    progressBar.clear();
-
-    const auto wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
-    int failures = 0;
-    for (const auto& j : jobs)
-        failures += j.failed() ? 1 : 0;
-
-    if (options.isBatch())
-        halcyon::printToStandardOutput (halcyon::describeTotals (jobs, wallSeconds) + "\n");
-    else if (jobs.front().interrupted)
-        std::fprintf (stderr, "halcyon-render: interrupted; '%s' was not written\n", jobs.front().job.output.getFullPathName().toRawUTF8());
-    else if (failures > 0)
-        std::fprintf (stderr, "halcyon-render: %s\n", jobs.front().error.toRawUTF8());
     else
-        halcyon::printToStandardOutput (halcyon::describeRender (jobs.front()));
-
-    if (options.json != juce::File())
-    {
-        if (const auto written = halcyon::writeJsonReport (halcyon::reportAsJson (jobs, wallSeconds, context), options.json); written.failed())
-        {
-            std::fprintf (stderr, "halcyon-render: %s\n", written.getErrorMessage().toRawUTF8());
-            return printed (1);
-        }
-    }
-    if (const auto signal = halcyon::stopSignal(); signal != 0)
-        return 128 + signal; // as a shell reports a command the signal ended
-    return printed (failures > 0 ? 1 : 0);
+        return options.isMerge() ? printed (mergeReports (options)) : render (options);
+    return printed (0);
 }

@@ -64,165 +64,200 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    /** The command line's arguments, one after the other, with the value an option takes. */
+    struct ArgumentReader
+    {
+        const juce::StringArray& args;
+        int next = 0;
+
+        bool atEnd() const { return next >= args.size(); }
+        const juce::String& take() { return args.getReference (next++); }
+        /** The option's value; false when the command line ends first. */
+        bool takeValue (juce::String& value)
+        {
+            if (atEnd())
+                return false;
+            value = take();
+            return true;
+        }
+    };
+
+    /** An option of the sound: the settings, the preset, the voicing, the layout, the block
+        size, the oversampling, the output format. The error, or empty; `known` false when
+        `arg` is none of them. */
+    juce::String readSoundOption (const juce::String& arg, ArgumentReader& reader, RenderOptions& options, bool& known)
+    {
+        juce::String value;
+        known = true;
+        if (arg == "--set")
+        {
+            ParameterSetting setting;
+            reader.takeValue (value); // a missing value fails as an empty one
+            if (auto error = parseParameterSetting (value, setting); error.isNotEmpty())
+                return error;
+            options.settings.push_back (setting);
+        }
+        else if (arg == "--preset")
+        {
+            if (! reader.takeValue (value) || value.isEmpty())
+                return "--preset needs a factory preset name or a .preset file";
+            options.preset = value;
+        }
+        else if (arg == "--mode")
+        {
+            if (! reader.takeValue (value) || (value != "vintage" && value != "modern"))
+                return "--mode must be vintage or modern";
+            options.vintage = (value == "vintage");
+        }
+        else if (arg == "--layout")
+        {
+            const auto layout = reader.takeValue (value) ? layoutNamed (value) : std::nullopt;
+            if (! layout)
+                return "--layout must be mono, mono-stereo or stereo";
+            options.layout = *layout;
+        }
+        else if (arg == "--block")
+        {
+            if (! reader.takeValue (value) || ! parseWholeNumber (value, 1, 65536, options.blockSize))
+                return "--block must be a whole number from 1 to 65536";
+        }
+        else if (arg == "--oversampling")
+        {
+            if (! reader.takeValue (value) || (value != "off" && value != "2" && value != "4"))
+                return "--oversampling must be off, 2 or 4";
+            options.oversampling = value == "off" ? 1 : value.getIntValue();
+        }
+        else if (arg == "--format")
+        {
+            const auto format = reader.takeValue (value) ? outputFormatNamed (value) : std::nullopt;
+            if (! format)
+                return "--format must be wav, wav24, wav16, flac, aiff, ogg, opus or mp3";
+            options.format = format;
+        }
+        else
+        {
+            known = false;
+        }
+        return {};
+    }
+
+    /** A file or folder option: --out-dir, --json, --plot, --plot-dir, --merge-reports. */
+    juce::String readPathOption (const juce::String& arg, ArgumentReader& reader, const juce::File& workingDirectory, RenderOptions& options, bool& known)
+    {
+        juce::File* target = arg == "--out-dir"         ? &options.outDir
+                             : arg == "--json"          ? &options.json
+                             : arg == "--plot"          ? &options.plot
+                             : arg == "--plot-dir"      ? &options.plotDir
+                             : arg == "--merge-reports" ? &options.mergedReport
+                                                        : nullptr;
+        known = target != nullptr;
+        juce::String value;
+        if (known && (! reader.takeValue (value) || value.isEmpty()))
+            return arg == "--merge-reports" ? "--merge-reports needs the merged report's file, then the shards' reports"
+                                            : arg + " needs a " + (arg.endsWith ("dir") ? "folder" : "file");
+        if (known)
+            *target = workingDirectory.getChildFile (value);
+        return {};
+    }
+
+    /** An option of the run: what it does, how many jobs, which shard, the plot's size. */
+    juce::String readRunOption (const juce::String& arg, ArgumentReader& reader, const EnvironmentLookup& environment, RenderOptions& options, bool& known)
+    {
+        juce::String value;
+        known = true;
+        if (arg == "-h" || arg == "--help" || arg == "--list-presets" || arg == "--skip-existing" || arg == "--portable")
+        {
+            (arg == "--list-presets" ? options.listPresets : arg == "--skip-existing" ? options.skipExisting
+                                                         : arg == "--portable"        ? options.portable
+                                                                                      : options.showHelp) = true;
+        }
+        else if (arg == "--jobs")
+        {
+            if (! reader.takeValue (value) || ! parseWholeNumber (value, 1, 1024, options.jobs))
+                return "--jobs must be a whole number from 1 to 1024";
+        }
+        else if (arg == "--shard")
+        {
+            if (! reader.takeValue (value))
+                return "--shard needs K/N, auto or auto/N";
+            if (const auto shard = parseShard (value, environment, options.shard); shard.failed())
+                return shard.getErrorMessage();
+        }
+        else if (arg == "--plot-size")
+        {
+            reader.takeValue (value);
+            const auto w = value.upToFirstOccurrenceOf ("x", false, false), h = value.fromFirstOccurrenceOf ("x", false, false);
+            if (! parseWholeNumber (w, 320, 8192, options.plotWidth) || ! parseWholeNumber (h, 240, 8192, options.plotHeight))
+                return "--plot-size must be WIDTHxHEIGHT, from 320x240 to 8192x8192";
+        }
+        else
+        {
+            known = false;
+        }
+        return {};
+    }
+
+    /** The inputs (and the single form's output) from the arguments that are no options. */
+    juce::String placeFiles (juce::StringArray positional, const juce::File& workingDirectory, RenderOptions& options)
+    {
+        if (options.isMerge())
+        {
+            if (positional.isEmpty())
+                return "--merge-reports needs at least one shard report after the merged report's file";
+        }
+        else if (! options.shard.isWhole() && ! options.isBatch())
+        {
+            return "--shard splits a batch: give the inputs with --out-dir DIR";
+        }
+        else if (options.isBatch())
+        {
+            if (positional.isEmpty())
+                return "--out-dir needs at least one input (see --help)";
+            if (options.plot != juce::File())
+                return "--plot draws one input; use --plot-dir DIR for a batch";
+        }
+        else
+        {
+            if (positional.size() != 2)
+                return "expected an input and an output file, or inputs and --out-dir DIR (see --help)";
+            options.output = workingDirectory.getChildFile (positional.strings.removeAndReturn (1));
+        }
+
+        for (const auto& input : positional)
+            options.inputs.push_back (workingDirectory.getChildFile (input));
+        return {};
+    }
+} // namespace
+
 ParsedOptions parseRenderOptions (const juce::StringArray& args, const juce::File& workingDirectory, const EnvironmentLookup& environment)
 {
     ParsedOptions result;
     auto& options = result.options;
     juce::StringArray positional;
 
-    auto fail = [&result] (const juce::String& message)
+    for (ArgumentReader reader { args }; ! reader.atEnd() && result.error.isEmpty();)
     {
-        result.error = message;
-        return result;
-    };
-
-    for (int i = 0; i < args.size(); ++i)
-    {
-        const auto& arg = args[i];
-
-        auto takeValue = [&] (juce::String& value) -> bool
-        {
-            if (i + 1 >= args.size())
-                return false;
-            value = args[++i];
-            return true;
-        };
-
-        juce::String value;
-
-        if (arg == "-h" || arg == "--help")
-        {
-            options.showHelp = true;
-        }
-        else if (arg == "--list-presets")
-        {
-            options.listPresets = true;
-        }
-        else if (arg == "--set")
-        {
-            ParameterSetting setting;
-            takeValue (value); // a missing value fails as an empty one
-            if (const auto error = parseParameterSetting (value, setting); error.isNotEmpty())
-                return fail (error);
-
-            options.settings.push_back (setting);
-        }
-        else if (arg == "--preset")
-        {
-            if (! takeValue (value) || value.isEmpty())
-                return fail ("--preset needs a factory preset name or a .preset file");
-            options.preset = value;
-        }
-        else if (arg == "--mode")
-        {
-            if (! takeValue (value) || (value != "vintage" && value != "modern"))
-                return fail ("--mode must be vintage or modern");
-            options.vintage = (value == "vintage");
-        }
-        else if (arg == "--layout")
-        {
-            const auto layout = takeValue (value) ? layoutNamed (value) : std::nullopt;
-            if (! layout)
-                return fail ("--layout must be mono, mono-stereo or stereo");
-            options.layout = *layout;
-        }
-        else if (arg == "--block")
-        {
-            if (! takeValue (value) || ! parseWholeNumber (value, 1, 65536, options.blockSize))
-                return fail ("--block must be a whole number from 1 to 65536");
-        }
-        else if (arg == "--oversampling")
-        {
-            if (! takeValue (value) || (value != "off" && value != "2" && value != "4"))
-                return fail ("--oversampling must be off, 2 or 4");
-            options.oversampling = value == "off" ? 1 : value.getIntValue();
-        }
-        else if (arg == "--jobs")
-        {
-            if (! takeValue (value) || ! parseWholeNumber (value, 1, 1024, options.jobs))
-                return fail ("--jobs must be a whole number from 1 to 1024");
-        }
-        else if (arg == "--format")
-        {
-            const auto format = takeValue (value) ? outputFormatNamed (value) : std::nullopt;
-            if (! format)
-                return fail ("--format must be wav, wav24, wav16, flac, aiff, ogg, opus or mp3");
-            options.format = format;
-        }
-        else if (arg == "--out-dir" || arg == "--json" || arg == "--plot" || arg == "--plot-dir")
-        {
-            if (! takeValue (value) || value.isEmpty())
-                return fail (arg + " needs a " + (arg.endsWith ("dir") ? "folder" : "file"));
-
-            const auto file = workingDirectory.getChildFile (value);
-            (arg == "--out-dir" ? options.outDir : arg == "--json" ? options.json
-                                               : arg == "--plot"   ? options.plot
-                                                                   : options.plotDir) = file;
-        }
-        else if (arg == "--shard")
-        {
-            if (! takeValue (value))
-                return fail ("--shard needs K/N, auto or auto/N");
-            if (const auto shard = parseShard (value, environment, options.shard); shard.failed())
-                return fail (shard.getErrorMessage());
-        }
-        else if (arg == "--skip-existing" || arg == "--portable")
-        {
-            (arg == "--portable" ? options.portable : options.skipExisting) = true;
-        }
-        else if (arg == "--merge-reports")
-        {
-            if (! takeValue (value) || value.isEmpty())
-                return fail ("--merge-reports needs the merged report's file, then the shards' reports");
-            options.mergedReport = workingDirectory.getChildFile (value);
-        }
-        else if (arg == "--plot-size")
-        {
-            takeValue (value);
-            const auto w = value.upToFirstOccurrenceOf ("x", false, false), h = value.fromFirstOccurrenceOf ("x", false, false);
-            if (! parseWholeNumber (w, 320, 8192, options.plotWidth) || ! parseWholeNumber (h, 240, 8192, options.plotHeight))
-                return fail ("--plot-size must be WIDTHxHEIGHT, from 320x240 to 8192x8192");
-        }
-        else if (arg.startsWith ("--"))
-        {
-            return fail ("unknown option " + arg + " (see --help)");
-        }
-        else
+        const auto& arg = reader.take();
+        if (! arg.startsWith ("--") && arg != "-h")
         {
             positional.add (arg);
+            continue;
         }
+
+        bool known = false;
+        result.error = readSoundOption (arg, reader, options, known);
+        if (! known)
+            result.error = readPathOption (arg, reader, workingDirectory, options, known);
+        if (! known)
+            result.error = readRunOption (arg, reader, environment, options, known);
+        if (! known)
+            result.error = "unknown option " + arg + " (see --help)";
     }
 
-    if (options.showHelp || options.listPresets)
-        return result;
-
-    if (options.isMerge())
-    {
-        if (positional.isEmpty())
-            return fail ("--merge-reports needs at least one shard report after the merged report's file");
-        for (const auto& input : positional)
-            options.inputs.push_back (workingDirectory.getChildFile (input));
-        return result;
-    }
-    if (! options.shard.isWhole() && ! options.isBatch())
-        return fail ("--shard splits a batch: give the inputs with --out-dir DIR");
-
-    if (options.isBatch())
-    {
-        if (positional.isEmpty())
-            return fail ("--out-dir needs at least one input (see --help)");
-        if (options.plot != juce::File())
-            return fail ("--plot draws one input; use --plot-dir DIR for a batch");
-    }
-    else
-    {
-        if (positional.size() != 2)
-            return fail ("expected an input and an output file, or inputs and --out-dir DIR (see --help)");
-        options.output = workingDirectory.getChildFile (positional.strings.removeAndReturn (1));
-    }
-
-    for (const auto& input : positional)
-        options.inputs.push_back (workingDirectory.getChildFile (input));
+    if (result.error.isEmpty() && ! options.showHelp && ! options.listPresets)
+        result.error = placeFiles (positional, workingDirectory, options);
     return result;
 }
 } // namespace halcyon

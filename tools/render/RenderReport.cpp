@@ -129,6 +129,85 @@ juce::String describeTotals (const std::vector<JobOutcome>& outcomes, double wal
     return line;
 }
 
+namespace
+{
+    /** A rendered file's figures (the entry's input, output and ok are set already). */
+    void addFigures (juce::DynamicObject& f, const JobOutcome& o)
+    {
+        const auto& s = o.summary;
+        if (o.job.plot != juce::File())
+            f.setProperty ("plot", shownName (o.job.plot.getFullPathName()));
+        f.setProperty ("inputFormat", s.inputFormat);
+        f.setProperty ("outputFormat", s.outputFormat);
+        f.setProperty ("sampleRate", s.sampleRate);
+        f.setProperty ("seconds", s.seconds());
+        f.setProperty ("inputChannels", s.inputChannels);
+        f.setProperty ("outputChannels", s.outputChannels);
+        f.setProperty ("preset", s.presetName.isNotEmpty() ? juce::var (s.presetName) : juce::var());
+        f.setProperty ("oversampling", s.oversampling);
+        f.setProperty ("latencySamples", s.latencySamples);
+
+        auto* settings = new juce::DynamicObject();
+        for (const auto& [id, value] : s.parameters)
+            settings->setProperty (id, value);
+        f.setProperty ("settings", settings);
+        f.setProperty ("nonFiniteSamples", s.nonFiniteSamples);
+
+        auto* peaks = new juce::DynamicObject();
+        peaks->setProperty ("inputDbfs", number (s.inputPeakDb));
+        peaks->setProperty ("outputDbfs", number (s.outputPeakDb));
+        f.setProperty ("peak", peaks);
+
+        auto* loudness = new juce::DynamicObject();
+        loudness->setProperty ("input", loudnessJson (s.inputLoudness));
+        loudness->setProperty ("output", loudnessJson (s.outputLoudness));
+        f.setProperty ("loudness", loudness);
+
+        juce::var gainReduction; // none when the meter showed output level
+        if (s.gainReduction)
+        {
+            auto* gr = new juce::DynamicObject();
+            gr->setProperty ("deepestDb", number (s.gainReduction->deepest()));
+            gr->setProperty ("meanDb", number (s.gainReduction->mean()));
+            gr->setProperty ("deepestDbPerChannel", arrayOf (s.gainReduction->deepestDb));
+            gr->setProperty ("meanDbPerChannel", arrayOf (s.gainReduction->meanDb));
+            gainReduction = gr;
+        }
+        f.setProperty ("gainReduction", gainReduction);
+        f.setProperty ("realTimeFactor", number (s.realTimeFactor));
+    }
+
+    /** One file's entry: its figures, why it failed, or, kept from an earlier run, the entry
+        that run reported (when it named the same output). */
+    juce::var fileEntry (const JobOutcome& o, const ReportContext& context, const std::map<juce::String, juce::var>& earlier)
+    {
+        const auto input = shownName (o.job.input.getFullPathName());
+        const auto output = shownName (o.job.output.getFullPathName());
+        const auto found = earlier.find (input);
+        const auto reuse = o.skipped && found != earlier.end() && found->second["output"].toString() == output;
+        const juce::DynamicObject::Ptr f = reuse ? found->second.getDynamicObject()->clone() : new juce::DynamicObject();
+        f->setProperty ("input", input);
+        f->setProperty ("output", output);
+        f->setProperty ("ok", o.succeeded());
+        if (o.skipped)
+        {
+            f->setProperty ("skipped", true);
+        }
+        else if (! o.succeeded())
+        {
+            f->setProperty ("error", o.interrupted ? juce::String (Renderer::interruptedMessage) : o.error);
+            f->setProperty ("interrupted", o.interrupted);
+        }
+        else
+        {
+            addFigures (*f, o);
+            if (context.codePath.isNotEmpty())
+                f->setProperty ("codePath", context.codePath);
+        }
+        return juce::var (f.get());
+    }
+} // namespace
+
 juce::var reportAsJson (const std::vector<JobOutcome>& outcomes, double wallSeconds, const ReportContext& context)
 {
     // The entries of the report this one replaces, by input, for the files kept as they were.
@@ -142,83 +221,10 @@ juce::var reportAsJson (const std::vector<JobOutcome>& outcomes, double wallSeco
     int failed = 0, interrupted = 0, skipped = 0;
     for (const auto& o : outcomes)
     {
-        const auto input = shownName (o.job.input.getFullPathName());
-        const auto output = shownName (o.job.output.getFullPathName());
-        if (o.skipped)
-        {
-            ++skipped;
-            const auto found = earlier.find (input);
-            const auto reuse = found != earlier.end() && found->second["output"].toString() == output;
-            const juce::DynamicObject::Ptr entry = reuse ? found->second.getDynamicObject()->clone() : new juce::DynamicObject();
-            entry->setProperty ("input", input);
-            entry->setProperty ("output", output);
-            entry->setProperty ("ok", true);
-            entry->setProperty ("skipped", true);
-            files.add (juce::var (entry.get()));
-            continue;
-        }
-
-        auto* f = new juce::DynamicObject();
-        f->setProperty ("input", input);
-        f->setProperty ("output", output);
-        f->setProperty ("ok", o.succeeded());
-        if (! o.succeeded())
-        {
-            failed += o.failed() ? 1 : 0;
-            interrupted += o.interrupted ? 1 : 0;
-            f->setProperty ("error", o.interrupted ? juce::String (Renderer::interruptedMessage) : o.error);
-            f->setProperty ("interrupted", o.interrupted);
-            files.add (f);
-            continue;
-        }
-
-        const auto& s = o.summary;
-        if (o.job.plot != juce::File())
-            f->setProperty ("plot", shownName (o.job.plot.getFullPathName()));
-        f->setProperty ("inputFormat", s.inputFormat);
-        f->setProperty ("outputFormat", s.outputFormat);
-        f->setProperty ("sampleRate", s.sampleRate);
-        f->setProperty ("seconds", s.seconds());
-        f->setProperty ("inputChannels", s.inputChannels);
-        f->setProperty ("outputChannels", s.outputChannels);
-        f->setProperty ("preset", s.presetName.isNotEmpty() ? juce::var (s.presetName) : juce::var());
-        f->setProperty ("oversampling", s.oversampling);
-        f->setProperty ("latencySamples", s.latencySamples);
-
-        auto* settings = new juce::DynamicObject();
-        for (const auto& [id, value] : s.parameters)
-            settings->setProperty (id, value);
-        f->setProperty ("settings", settings);
-
-        f->setProperty ("nonFiniteSamples", s.nonFiniteSamples);
-
-        auto* peaks = new juce::DynamicObject();
-        peaks->setProperty ("inputDbfs", number (s.inputPeakDb));
-        peaks->setProperty ("outputDbfs", number (s.outputPeakDb));
-        f->setProperty ("peak", peaks);
-
-        auto* loudness = new juce::DynamicObject();
-        loudness->setProperty ("input", loudnessJson (s.inputLoudness));
-        loudness->setProperty ("output", loudnessJson (s.outputLoudness));
-        f->setProperty ("loudness", loudness);
-
-        if (s.gainReduction)
-        {
-            auto* gr = new juce::DynamicObject();
-            gr->setProperty ("deepestDb", number (s.gainReduction->deepest()));
-            gr->setProperty ("meanDb", number (s.gainReduction->mean()));
-            gr->setProperty ("deepestDbPerChannel", arrayOf (s.gainReduction->deepestDb));
-            gr->setProperty ("meanDbPerChannel", arrayOf (s.gainReduction->meanDb));
-            f->setProperty ("gainReduction", gr);
-        }
-        else
-        {
-            f->setProperty ("gainReduction", juce::var()); // the meter showed output level
-        }
-        f->setProperty ("realTimeFactor", number (s.realTimeFactor));
-        if (context.codePath.isNotEmpty())
-            f->setProperty ("codePath", context.codePath);
-        files.add (f);
+        files.add (fileEntry (o, context, earlier));
+        failed += o.failed() ? 1 : 0;
+        interrupted += o.interrupted ? 1 : 0;
+        skipped += o.skipped ? 1 : 0;
     }
 
     auto* totals = new juce::DynamicObject();

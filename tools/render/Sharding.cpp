@@ -82,103 +82,105 @@ int shardOf (const juce::String& nameInItsFolder, int count)
     return (int) (hash % (std::uint64_t) juce::jmax (1, count));
 }
 
-MergedReport mergeShardReports (const juce::Array<juce::var>& shardReports, const juce::StringArray& names)
+namespace
 {
-    MergedReport merged;
-    auto& problems = merged.problems;
-
-    int count = -1, jobFiles = -1;
-    std::map<int, juce::String> reportOfShard;
-    std::map<juce::String, juce::String> reportOfInput;
-    juce::Array<juce::var> files, failures;
-    int rendered = 0, skipped = 0, failed = 0, interrupted = 0;
-    double wallSeconds = 0.0, audioSeconds = 0.0;
-
-    for (int r = 0; r < shardReports.size(); ++r)
+    /** The merge of a job's shard reports, one report at a time. */
+    class ShardMerge
     {
-        const auto& report = shardReports.getReference (r);
-        const auto& name = names[r];
-        const auto shard = report["shard"];
-        const int index = shard["index"], shardCount = shard["count"], planned = shard["files"], total = shard["jobFiles"];
-        if (! shard.isObject() || shardCount < 1 || index < 0 || index >= shardCount)
+    public:
+        void add (const juce::var& report, const juce::String& name)
         {
-            problems.add (name + ": not a shard's report (no \"shard\" with its index and count)");
-            continue;
-        }
-        if (count >= 0 && (shardCount != count || total != jobFiles))
-        {
-            problems.add (name + ": shard " + juce::String (index) + " of " + juce::String (shardCount) + " belongs to another job than the reports before it");
-            continue;
-        }
-        count = shardCount;
-        jobFiles = total;
-        if (const auto [it, added] = reportOfShard.emplace (index, name); ! added)
-        {
-            problems.add ("shard " + juce::String (index) + " is reported twice: " + it->second + " and " + name);
-            continue;
+            const auto shard = report["shard"];
+            const int index = shard["index"], shardCount = shard["count"], total = shard["jobFiles"];
+            if (! shard.isObject() || shardCount < 1 || index < 0 || index >= shardCount)
+                return problems.add (name + ": not a shard's report (no \"shard\" with its index and count)");
+            if (count >= 0 && (shardCount != count || total != jobFiles))
+                return problems.add (name + ": shard " + juce::String (index) + " of " + juce::String (shardCount) + " belongs to another job than the reports before it");
+            count = shardCount;
+            jobFiles = total;
+            if (const auto [it, added] = reportOfShard.emplace (index, name); ! added)
+                return problems.add ("shard " + juce::String (index) + " is reported twice: " + it->second + " and " + name);
+
+            const auto* list = report["files"].getArray();
+            if (list == nullptr || list->size() != (int) shard["files"])
+                problems.add (name + ": shard " + juce::String (index) + " planned " + shard["files"].toString() + " files but reports " + juce::String (list != nullptr ? list->size() : 0));
+            if (list != nullptr)
+                for (const auto& file : *list)
+                    addFile (file, name);
+            longestShardSeconds = juce::jmax (longestShardSeconds, (double) report["totals"]["wallSeconds"]);
         }
 
-        const auto* list = report["files"].getArray();
-        if (list == nullptr || list->size() != planned)
-            problems.add (name + ": shard " + juce::String (index) + " planned " + juce::String (planned) + " files but reports " + juce::String (list != nullptr ? list->size() : 0));
-        if (list == nullptr)
-            continue;
+        /** The merged report; `problems` then lists every reason the job is not complete. */
+        juce::var finish()
+        {
+            for (int i = 0; i < count; ++i)
+                if (reportOfShard.count (i) == 0)
+                    problems.add ("shard " + juce::String (i) + " of " + juce::String (count) + " has no report: its files are missing");
+            if (count > 0 && (int) reportOfShard.size() == count && files.size() != jobFiles && problems.isEmpty())
+                problems.add ("the job planned " + juce::String (jobFiles) + " files but its shards report " + juce::String (files.size()));
+            if (count < 0 && problems.isEmpty())
+                problems.add ("no shard reports to merge");
 
-        for (const auto& file : *list)
+            auto* totals = new juce::DynamicObject();
+            totals->setProperty ("files", files.size());
+            totals->setProperty ("rendered", rendered);
+            totals->setProperty ("skipped", skipped);
+            totals->setProperty ("failed", failures.size());
+            totals->setProperty ("interrupted", interrupted);
+            totals->setProperty ("audioSeconds", audioSeconds);
+            totals->setProperty ("longestShardSeconds", longestShardSeconds);
+            totals->setProperty ("shards", juce::jmax (0, count));
+            totals->setProperty ("jobFiles", juce::jmax (0, jobFiles));
+
+            juce::Array<juce::var> problemList;
+            for (const auto& p : problems)
+                problemList.add (p);
+
+            auto* report = new juce::DynamicObject();
+            report->setProperty ("files", files);
+            report->setProperty ("totals", totals);
+            report->setProperty ("failures", failures);
+            report->setProperty ("problems", problemList);
+            report->setProperty ("complete", problems.isEmpty());
+            return report;
+        }
+
+        juce::StringArray problems;
+
+    private:
+        void addFile (const juce::var& file, const juce::String& name)
         {
             const auto input = file["input"].toString();
             if (const auto [it, added] = reportOfInput.emplace (input, name); ! added)
-            {
-                problems.add ("'" + input + "' is reported twice: in " + it->second + " and in " + name);
-                continue;
-            }
+                return problems.add ("'" + input + "' is reported twice: in " + it->second + " and in " + name);
             files.add (file);
             if (! (bool) file["ok"])
             {
-                ++failed;
-                interrupted += file["interrupted"] ? 1 : 0;
+                interrupted += (bool) file["interrupted"] ? 1 : 0;
                 failures.add (file);
-                problems.add ("'" + input + "' failed: " + file["error"].toString());
+                return problems.add ("'" + input + "' failed: " + file["error"].toString());
             }
-            else if ((bool) file["skipped"])
-                ++skipped;
-            else
-                ++rendered;
-            audioSeconds += (bool) file["ok"] ? (double) file["seconds"] : 0.0;
+            ++((bool) file["skipped"] ? skipped : rendered);
+            audioSeconds += (double) file["seconds"];
         }
-        wallSeconds = juce::jmax (wallSeconds, (double) report["totals"]["wallSeconds"]);
-    }
 
-    for (int i = 0; i < count; ++i)
-        if (reportOfShard.count (i) == 0)
-            problems.add ("shard " + juce::String (i) + " of " + juce::String (count) + " has no report: its files are missing");
-    if (count > 0 && (int) reportOfShard.size() == count && files.size() + (int) 0 != jobFiles && problems.isEmpty())
-        problems.add ("the job planned " + juce::String (jobFiles) + " files but its shards report " + juce::String (files.size()));
-    if (shardReports.isEmpty())
-        problems.add ("no shard reports to merge");
+        int count = -1, jobFiles = -1;
+        std::map<int, juce::String> reportOfShard;
+        std::map<juce::String, juce::String> reportOfInput;
+        juce::Array<juce::var> files, failures;
+        int rendered = 0, skipped = 0, interrupted = 0;
+        double longestShardSeconds = 0.0, audioSeconds = 0.0;
+    };
+} // namespace
 
-    auto* totals = new juce::DynamicObject();
-    totals->setProperty ("files", files.size());
-    totals->setProperty ("rendered", rendered);
-    totals->setProperty ("skipped", skipped);
-    totals->setProperty ("failed", failed);
-    totals->setProperty ("interrupted", interrupted);
-    totals->setProperty ("audioSeconds", audioSeconds);
-    totals->setProperty ("longestShardSeconds", wallSeconds);
-    totals->setProperty ("shards", juce::jmax (0, count));
-    totals->setProperty ("jobFiles", juce::jmax (0, jobFiles));
-
-    juce::Array<juce::var> problemList;
-    for (const auto& p : problems)
-        problemList.add (p);
-
-    auto* report = new juce::DynamicObject();
-    report->setProperty ("files", files);
-    report->setProperty ("totals", totals);
-    report->setProperty ("failures", failures);
-    report->setProperty ("problems", problemList);
-    report->setProperty ("complete", problems.isEmpty());
-    merged.report = report;
+MergedReport mergeShardReports (const juce::Array<juce::var>& shardReports, const juce::StringArray& names)
+{
+    ShardMerge merge;
+    for (int r = 0; r < shardReports.size(); ++r)
+        merge.add (shardReports.getReference (r), names[r]);
+    MergedReport merged;
+    merged.report = merge.finish();
+    merged.problems = merge.problems;
     return merged;
 }
 } // namespace halcyon
