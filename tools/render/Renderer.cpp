@@ -348,16 +348,132 @@ juce::Result checkPreset (const juce::String& preset)
     return applyPreset (processor, preset);
 }
 
+namespace
+{
+    /** What a render measures of its input and its output as the blocks go by. */
+    struct Measurements
+    {
+        Measurements (int columns, juce::int64 length, int meterChannels, int inputChannels, int outputChannels, double sampleRate)
+            : inputTrace (columns, length)
+            , outputTrace (columns, length)
+            , reductionTrace (columns, meterChannels, length)
+            , inputLoudness (inputChannels, sampleRate)
+            , outputLoudness (outputChannels, sampleRate)
+        {
+        }
+
+        void addInput (const juce::AudioBuffer<float>& block, int channels, int count, juce::int64 position, bool plotting)
+        {
+            for (int c = 0; c < channels; ++c)
+                inputPeak = juce::jmax (inputPeak, block.getMagnitude (c, 0, count));
+            inputLoudness.add (block, count);
+            if (plotting && count > 0)
+                inputTrace.add (block, channels, count, position);
+        }
+
+        void addOutput (const juce::AudioBuffer<float>& block, int channels, int count, juce::int64 position, bool plotting)
+        {
+            for (int c = 0; c < channels; ++c)
+                outputPeak = juce::jmax (outputPeak, block.getMagnitude (c, 0, count));
+            outputLoudness.add (block, count);
+            if (plotting)
+                outputTrace.add (block, channels, count, position);
+        }
+
+        /** The figures of the summary these measurements make. */
+        void summarise (RenderSummary& summary, bool meterShowsGainReduction)
+        {
+            summary.nonFiniteSamples = nonFiniteSamples;
+            summary.inputPeakDb = toDb (inputPeak);
+            summary.outputPeakDb = toDb (outputPeak);
+            summary.inputLoudness = inputLoudness.figures();
+            summary.outputLoudness = outputLoudness.figures();
+            if (! meterShowsGainReduction)
+                return;
+            GainReductionFigures figures;
+            for (int c = 0; c < reductionTrace.getNumChannels(); ++c)
+            {
+                figures.deepestDb.push_back (reductionTrace.getDeepest (c));
+                figures.meanDb.push_back (reductionTrace.getMean (c));
+            }
+            summary.gainReduction = figures;
+        }
+
+        EnvelopeTrace inputTrace, outputTrace;
+        GainReductionTrace reductionTrace;
+        LoudnessMeter inputLoudness, outputLoudness;
+        float inputPeak = 0.0f, outputPeak = 0.0f;
+        juce::int64 nonFiniteSamples = 0;
+        std::chrono::duration<double> processingTime { 0.0 };
+    };
+    /** Runs the file through the processor block by block into the writer, measuring both sides. */
+    juce::Result stream (const RenderOptions& options, const RenderJob& job, juce::AudioFormatReader& reader, HalcyonC480Processor& processor, PlayingHead& playHead, const MeterBarCells& meterBars, SoundFileWriter& writer, Measurements& measured, const Renderer::Progress& progress)
+    {
+        const auto fileChannels = (int) reader.numChannels;
+        const auto length = reader.lengthInSamples;
+        const auto inputs = processor.getTotalNumInputChannels();
+        const auto outputs = processor.getTotalNumOutputChannels();
+        const auto plotting = job.plot != juce::File();
+
+        juce::AudioBuffer<float> fileBlock (fileChannels, options.blockSize);
+        juce::AudioBuffer<float> block (juce::jmax (inputs, outputs), options.blockSize);
+        juce::MidiBuffer midi;
+        std::vector<float> reduction ((size_t) meterBars.size());
+
+        // The processor's delay is run out past the input's end and cut from the output's start,
+        // so the file written lines up with the input sample for sample and is as long.
+        const auto latency = (juce::int64) processor.getLatencySamples();
+        juce::int64 written = 0;
+        for (juce::int64 position = 0; position < length + latency; position += options.blockSize)
+        {
+            const auto numSamples = (int) juce::jmin ((juce::int64) options.blockSize, length + latency - position);
+            const auto numInput = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, length - position);
+            if (stopSignal() != 0)
+                return juce::Result::fail (Renderer::interruptedMessage);
+
+            if (numInput < numSamples)
+                fileBlock.clear();
+            if (numInput > 0 && ! reader.read (&fileBlock, 0, numInput, position, true, true))
+                return cannotRead (job.input, "read error");
+            measured.nonFiniteSamples += silenceNonFinite (fileBlock, fileChannels, numInput);
+            measured.addInput (fileBlock, fileChannels, numInput, position, plotting);
+
+            juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), block.getNumChannels(), numSamples);
+            view.clear();
+            mapInput (fileBlock, fileChannels, view, inputs, numSamples);
+            const auto started = std::chrono::steady_clock::now();
+            processor.processBlock (view, midi);
+            measured.processingTime += std::chrono::steady_clock::now() - started;
+            playHead.timeInSamples += numSamples;
+
+            meterBars.readReduction (reduction);
+            if (numInput > 0)
+                measured.reductionTrace.add (reduction, numInput, position);
+
+            const auto skip = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, latency - position);
+            if (const auto numOutput = (int) juce::jmin ((juce::int64) (numSamples - skip), length - written); numOutput > 0)
+            {
+                const juce::AudioBuffer<float> aligned (view.getArrayOfWritePointers(), view.getNumChannels(), skip, numOutput);
+                measured.addOutput (aligned, outputs, numOutput, written, plotting);
+                if (! writer.write (aligned, numOutput))
+                    return cannotWrite (job.output, "write error (disk full?)");
+                written += numOutput;
+            }
+            if (progress)
+                progress ((double) (position + numSamples) / (double) (length + latency));
+        }
+
+        return juce::Result::ok();
+    }
+} // namespace
+
 juce::Result Renderer::render (const RenderOptions& options, const RenderJob& job, RenderSummary& summary, const Progress& progress)
 {
     auto opened = openAudioFile (job.input);
     if (opened.reader == nullptr)
         return cannotRead (job.input, opened.error);
     const auto& reader = opened.reader;
-
     const auto fileChannels = (int) reader->numChannels;
-    const auto sampleRate = reader->sampleRate;
-    const auto length = reader->lengthInSamples;
 
     // The processor has two channels at most; which of a wider file's channels it hears is the
     // user's choice to make, never a silent loss of the rest.
@@ -367,150 +483,59 @@ juce::Result Renderer::render (const RenderOptions& options, const RenderJob& jo
     ProcessorHandle processor;
     if (auto outcome = makeProcessor (options, fileChannels, processor); outcome.failed())
         return outcome;
-
-    const auto outputFolder = job.output.getParentDirectory();
-    if (! outputFolder.isDirectory())
+    if (! job.output.getParentDirectory().isDirectory())
         return cannotWrite (job.output, "folder does not exist");
     if (job.output.isDirectory())
         return cannotWrite (job.output, "it is a folder");
-
-    const auto inputs = processor->getTotalNumInputChannels();
-    const auto outputs = processor->getTotalNumOutputChannels();
 
     // Written next to the target and renamed only once complete and checked, so a failed
     // render never leaves half a file or destroys an existing one.
     AtomicFileWriter output (job.output, partialExtension);
     if (auto created = output.open(); created.failed())
         return created;
-    SoundFileWriter writer (output.getTemporaryFile(), job.format, sampleRate, outputs);
+    SoundFileWriter writer (output.getTemporaryFile(), job.format, reader->sampleRate, processor->getTotalNumOutputChannels());
     if (! writer.isOpen())
         return cannotWrite (job.output, writer.getError());
 
+    // Prepared before the meter cells are found: the channel count picks the module that runs.
     PlayingHead playHead;
     processor->setPlayHead (&playHead);
-    processor->setRateAndBufferSizeDetails (sampleRate, options.blockSize);
-    processor->prepareToPlay (sampleRate, options.blockSize);
+    processor->setRateAndBufferSizeDetails (reader->sampleRate, options.blockSize);
+    processor->prepareToPlay (reader->sampleRate, options.blockSize);
 
-    juce::AudioBuffer<float> fileBlock (fileChannels, options.blockSize);
-    juce::AudioBuffer<float> block (juce::jmax (inputs, outputs), options.blockSize);
-    juce::MidiBuffer midi;
-
-    const bool meterShowsGainReduction = (int) processor->getParameterTree().getRawParameterValue (ParamIDs::meter)->load() == 0;
+    const auto meterShowsGainReduction = (int) processor->getParameterTree().getRawParameterValue (ParamIDs::meter)->load() == 0;
     const MeterBarCells meterBars (processor->getGraph().getModuleHost());
-    std::vector<float> reduction ((size_t) meterBars.size());
-
     const auto plotting = job.plot != juce::File();
-    const auto columns = plotting ? options.plotWidth : 1;
-    EnvelopeTrace inputTrace (columns, length), outputTrace (columns, length);
-    GainReductionTrace reductionTrace (columns, meterBars.size(), length);
-    LoudnessMeter inputLoudness (fileChannels, sampleRate), outputLoudness (outputs, sampleRate);
+    Measurements measured (plotting ? options.plotWidth : 1, reader->lengthInSamples, meterBars.size(), fileChannels, processor->getTotalNumOutputChannels(), reader->sampleRate);
 
-    float inputPeak = 0.0f, outputPeak = 0.0f;
-    juce::int64 nonFiniteSamples = 0;
-    std::chrono::duration<double> processingTime { 0.0 };
-
-    // The processor's delay is run out past the input's end and cut from the output's start,
-    // so the file written lines up with the input sample for sample and is as long.
-    const auto latency = (juce::int64) processor->getLatencySamples();
-    juce::int64 written = 0;
-
-    for (juce::int64 position = 0; position < length + latency; position += options.blockSize)
-    {
-        const auto numSamples = (int) juce::jmin ((juce::int64) options.blockSize, length + latency - position);
-        const auto numInput = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, length - position);
-
-        if (stopSignal() != 0)
-            return juce::Result::fail (interruptedMessage);
-
-        if (numInput < numSamples)
-            fileBlock.clear();
-        if (numInput > 0 && ! reader->read (&fileBlock, 0, numInput, position, true, true))
-            return cannotRead (job.input, "read error");
-        nonFiniteSamples += silenceNonFinite (fileBlock, fileChannels, numInput);
-
-        for (int c = 0; c < fileChannels; ++c)
-            inputPeak = juce::jmax (inputPeak, fileBlock.getMagnitude (c, 0, numInput));
-        inputLoudness.add (fileBlock, numInput);
-        if (plotting && numInput > 0)
-            inputTrace.add (fileBlock, fileChannels, numInput, position);
-
-        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), block.getNumChannels(), numSamples);
-        view.clear();
-        mapInput (fileBlock, fileChannels, view, inputs, numSamples);
-
-        const auto started = std::chrono::steady_clock::now();
-        processor->processBlock (view, midi);
-        processingTime += std::chrono::steady_clock::now() - started;
-        playHead.timeInSamples += numSamples;
-
-        meterBars.readReduction (reduction);
-        if (numInput > 0)
-            reductionTrace.add (reduction, numInput, position);
-
-        const auto skip = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, latency - position);
-        const auto numOutput = (int) juce::jmin ((juce::int64) (numSamples - skip), length - written);
-        if (numOutput > 0)
-        {
-            const juce::AudioBuffer<float> aligned (view.getArrayOfWritePointers(), view.getNumChannels(), skip, numOutput);
-            for (int c = 0; c < outputs; ++c)
-                outputPeak = juce::jmax (outputPeak, aligned.getMagnitude (c, 0, numOutput));
-            outputLoudness.add (aligned, numOutput);
-            if (plotting)
-                outputTrace.add (aligned, outputs, numOutput, written);
-
-            if (! writer.write (aligned, numOutput))
-                return cannotWrite (job.output, "write error (disk full?)");
-            written += numOutput;
-        }
-
-        if (progress)
-            progress ((double) (position + numSamples) / (double) (length + latency));
-    }
-
+    if (auto streamed = stream (options, job, *reader, *processor, playHead, meterBars, writer, measured, progress); streamed.failed())
+        return streamed;
     processor->releaseResources();
     processor->setPlayHead (nullptr);
-
     if (! writer.close())
         return cannotWrite (job.output, "write error (disk full?)");
 
-    summary.sampleRate = sampleRate;
-    summary.lengthInSamples = length;
-    summary.inputChannels = inputs;
-    summary.outputChannels = outputs;
+    summary.sampleRate = reader->sampleRate;
+    summary.lengthInSamples = reader->lengthInSamples;
+    summary.inputChannels = processor->getTotalNumInputChannels();
+    summary.outputChannels = processor->getTotalNumOutputChannels();
     summary.inputFormat = reader->getFormatName();
     summary.outputFormat = describe (job.format);
-    summary.nonFiniteSamples = nonFiniteSamples;
-    summary.inputPeakDb = toDb (inputPeak);
-    summary.outputPeakDb = toDb (outputPeak);
-    summary.inputLoudness = inputLoudness.figures();
-    summary.outputLoudness = outputLoudness.figures();
-    if (meterShowsGainReduction)
-    {
-        GainReductionFigures figures;
-        for (int c = 0; c < reductionTrace.getNumChannels(); ++c)
-        {
-            figures.deepestDb.push_back (reductionTrace.getDeepest (c));
-            figures.meanDb.push_back (reductionTrace.getMean (c));
-        }
-        summary.gainReduction = figures;
-    }
-    summary.realTimeFactor = processingTime.count() > 0.0 ? summary.seconds() / processingTime.count() : 0.0;
+    measured.summarise (summary, meterShowsGainReduction);
+    summary.realTimeFactor = measured.processingTime.count() > 0.0 ? summary.seconds() / measured.processingTime.count() : 0.0;
     summary.parameterValues = describeParameters (*processor);
     summary.parameters = parameterValues (*processor);
     summary.presetName = processor->getPresetManager().getCurrentPresetName();
     summary.oversampling = processor->getOversamplingInEffect();
-    summary.latencySamples = (int) latency;
+    summary.latencySamples = processor->getLatencySamples();
 
     if (plotting)
     {
-        const RenderPlot plot { shownName (job.input.getFileName()), summary, inputTrace, outputTrace, meterShowsGainReduction ? &reductionTrace : nullptr, processor->getGuiState() };
+        const RenderPlot plot { shownName (job.input.getFileName()), summary, measured.inputTrace, measured.outputTrace, meterShowsGainReduction ? &measured.reductionTrace : nullptr, processor->getGuiState() };
         if (auto outcome = plot.write (job.plot, options.plotWidth, options.plotHeight); outcome.failed())
             return outcome;
     }
-
-    if (auto committed = output.commit (writer.getWrittenSize()); committed.failed())
-        return committed;
-
-    return juce::Result::ok();
+    return output.commit (writer.getWrittenSize());
 }
+
 } // namespace halcyon
