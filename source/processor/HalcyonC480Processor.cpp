@@ -1,5 +1,7 @@
 #include "processor/HalcyonC480Processor.h"
 
+#include "processor/ParameterTable.h"
+
 #include "common/SettingsStore.h"
 #include "common/TextChecks.h"
 #include "presets/KXPresetFile.h"
@@ -16,15 +18,7 @@ constexpr Voicing vintageVoicing { 0.0005f, 0.0001f, 0.0f, 600.0f, -24.0f, 0.0f,
 constexpr Voicing modernVoicing { 0.0012f, 0.02f, 2.5f, 2000.0f, -36.0f, 0.0f, 0.1f, 0.05f };
 
 // Indices into the raw values, found by ID when this compiles.
-constexpr int inputIndex = ParamIDs::indexOf (ParamIDs::input);
-constexpr int slopeIndex = ParamIDs::indexOf (ParamIDs::slope);
-constexpr int releaseIndex = ParamIDs::indexOf (ParamIDs::release);
-constexpr int hpfIndex = ParamIDs::indexOf (ParamIDs::hpf);
-constexpr int outputIndex = ParamIDs::indexOf (ParamIDs::output);
-constexpr int mixIndex = ParamIDs::indexOf (ParamIDs::mix);
 constexpr int meterIndex = ParamIDs::indexOf (ParamIDs::meter);
-constexpr int padIndex = ParamIDs::indexOf (ParamIDs::pad);
-constexpr int outtrimIndex = ParamIDs::indexOf (ParamIDs::outtrim);
 constexpr int modeIndex = ParamIDs::indexOf (ParamIDs::mode);
 
 const juce::Identifier presetPathProperty ("presetPath");
@@ -248,15 +242,9 @@ void HalcyonC480Processor::audioProcessorParameterChanged (juce::AudioProcessor*
 
 void HalcyonC480Processor::setParams()
 {
-    graph.setInputTrim (rawValue (inputIndex));
-    graph.setOutputTrim (rawValue (outputIndex));
-    graph.setMeter (rawValue (meterIndex));
-    graph.setPad (rawValue (padIndex));
-    graph.setMix (rawValue (mixIndex));
-    graph.setHPF (rawValue (hpfIndex));
-    graph.setSlope (rawValue (slopeIndex));
-    graph.setRelease (rawValue (releaseIndex));
-    graph.setOutTrim (rawValue (outtrimIndex));
+    for (size_t i = 0; i < std::size (ParameterTable::rows); ++i)
+        if (const auto push = ParameterTable::rows[i].push; push != nullptr)
+            (graph.*push) (rawValue ((int) i));
 
     const auto& voicing = rawValue (modeIndex) != 0.0f ? vintageVoicing : modernVoicing;
     graph.setAttack (voicing.attack);

@@ -1,5 +1,6 @@
 #include "processor/ParamIDs.h"
 
+#include "processor/ParameterTable.h"
 #include "processor/ParameterText.h"
 
 namespace
@@ -35,36 +36,32 @@ private:
     }
 };
 
-std::unique_ptr<juce::RangedAudioParameter> makeFloat (const char* id, const char* name, float start, float end, float step, float defaultValue, const char* label)
+/** One parameter of the table, of JUCE's kind for its row. */
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterTable::Row& row)
 {
-    return std::make_unique<ReadableParameter<juce::AudioParameterFloat>> (idFor (id),
-                                                                           name,
-                                                                           juce::NormalisableRange<float> (start, end, step),
-                                                                           defaultValue,
-                                                                           juce::AudioParameterFloatAttributes().withLabel (label));
-}
-
-std::unique_ptr<juce::RangedAudioParameter> makeInt (const char* id, const char* name, int minValue, int maxValue, int defaultValue)
-{
-    return std::make_unique<ReadableParameter<juce::AudioParameterInt>> (idFor (id), name, minValue, maxValue, defaultValue);
+    using Kind = ParameterTable::Kind;
+    switch (row.kind)
+    {
+        case Kind::decimal:
+            return std::make_unique<ReadableParameter<juce::AudioParameterFloat>> (idFor (row.id),
+                                                                                   row.name,
+                                                                                   juce::NormalisableRange<float> (row.start, row.end, row.step),
+                                                                                   row.defaultValue,
+                                                                                   juce::AudioParameterFloatAttributes().withLabel (row.unit));
+        case Kind::whole:
+            return std::make_unique<ReadableParameter<juce::AudioParameterInt>> (idFor (row.id), row.name, (int) row.start, (int) row.end, (int) row.defaultValue);
+        case Kind::toggle:
+            break;
+    }
+    return std::make_unique<ReadableParameter<juce::AudioParameterBool>> (idFor (row.id), row.name, row.defaultValue != 0.0f);
 }
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    layout.add (makeFloat (ParamIDs::input, "Input", -50.0f, 0.0f, 0.1f, -25.0f, "dB"),
-                makeFloat (ParamIDs::slope, "Slope", 0.0f, 10.0f, 0.01f, 2.0f, ""),
-                makeFloat (ParamIDs::release, "Release", 0.0f, 10.0f, 0.01f, 5.0f, ""),
-                makeFloat (ParamIDs::hpf, "Mismatch", 0.0f, 100.0f, 1.0f, 0.0f, "%"),
-                makeFloat (ParamIDs::output, "Output", -50.0f, 0.0f, 0.1f, -25.0f, "dB"),
-                makeFloat (ParamIDs::mix, "Mix", 0.0f, 100.0f, 1.0f, 100.0f, "%"),
-                makeInt (ParamIDs::meter, "Meter", 0, 2, 0),
-                makeInt (ParamIDs::pad, "Pad", 0, 2, 0),
-                makeFloat (ParamIDs::outtrim, "Output Trim", -12.0f, 12.0f, 0.1f, 0.0f, "dB"),
-                std::make_unique<ReadableParameter<juce::AudioParameterBool>> (idFor (ParamIDs::mode), "Mode", false));
-
+    for (const auto& row : ParameterTable::rows)
+        layout.add (makeParameter (row));
     return layout;
 }
 

@@ -1,7 +1,7 @@
 #include "processor/ParameterText.h"
 
 #include "dsp/BuildingBlocks.h"
-#include "processor/ParamIDs.h"
+#include "processor/ParameterTable.h"
 
 #include <cmath>
 
@@ -110,65 +110,52 @@ float releaseSeconds (float position)
 
 juce::String format (const juce::String& id, float value)
 {
-    if (id == ParamIDs::input || id == ParamIDs::output)
-        return juce::String (value, 1);
-    if (id == ParamIDs::outtrim)
-        return (value > 0.0f ? "+" : "") + juce::String (value, 1);
-    if (id == ParamIDs::slope)
-        return juce::String (value, 2) + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) + ratioText (slopeRatio (value));
-    if (id == ParamIDs::release)
-        return releaseText (releaseSeconds (value));
-    if (id == ParamIDs::hpf || id == ParamIDs::mix)
-        return juce::String (juce::roundToInt (value));
-    if (id == ParamIDs::meter)
-        return meterTexts[juce::jlimit (0, 2, juce::roundToInt (value))];
-    if (id == ParamIDs::pad)
-        return padTexts[juce::jlimit (0, 2, juce::roundToInt (value))];
-    if (id == ParamIDs::mode)
-        return value >= 0.5f ? "Vintage" : "Modern";
-    return juce::String (value);
+    const auto* row = ParameterTable::find (id);
+    if (row == nullptr)
+        return juce::String (value);
+
+    using Text = ParameterTable::Text;
+    switch (row->text)
+    {
+        case Text::decibels:
+            return juce::String (value, 1);
+        case Text::signedDecibels:
+            return (value > 0.0f ? "+" : "") + juce::String (value, 1);
+        case Text::slope:
+            return juce::String (value, 2) + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) + ratioText (slopeRatio (value));
+        case Text::release:
+            return releaseText (releaseSeconds (value));
+        case Text::percent:
+            return juce::String (juce::roundToInt (value));
+        case Text::meterLegend:
+            return meterTexts[juce::jlimit (0, 2, juce::roundToInt (value))];
+        case Text::padLegend:
+            return padTexts[juce::jlimit (0, 2, juce::roundToInt (value))];
+        case Text::voicing:
+            break;
+    }
+    return value >= 0.5f ? "Vintage" : "Modern";
 }
 
-std::optional<float> parse (const juce::String& id, const juce::String& rawText)
+namespace
 {
-    const auto text = normalised (rawText);
-    if (text.isEmpty())
-        return std::nullopt;
-
-    if (id == ParamIDs::input || id == ParamIDs::output || id == ParamIDs::outtrim)
-        return numberWithUnit (text, { "db" });
-    if (id == ParamIDs::hpf || id == ParamIDs::mix)
-        return numberWithUnit (text, { "%", "%wet" });
-    if (id == ParamIDs::meter)
-        return switchPosition (text, meterTexts, { { 12.0f, 1 }, { 4.0f, 2 } });
-    if (id == ParamIDs::pad)
-        return switchPosition (text, padTexts, { { -30.0f, 0 }, { -18.0f, 1 }, { -4.0f, 2 } });
-    if (id == ParamIDs::mode)
-    {
-        if (text == "vintage" || text == "on" || text == "true" || text == "1")
-            return 1.0f;
-        if (text == "modern" || text == "off" || text == "false" || text == "0")
-            return 0.0f;
-        return std::nullopt;
-    }
-    if (id == ParamIDs::slope)
+    std::optional<float> parseSlope (const juce::String& text)
     {
         // "2.00 · 3.7:1" is read by its position; a ratio alone by the curve.
         const auto dot = juce::String (juce::CharPointer_UTF8 ("\xc2\xb7"));
         if (text.contains (dot))
             return numberWithUnit (text.upToFirstOccurrenceOf (dot, false, false), {});
-        if (text.endsWith (":1"))
-        {
-            const auto ratio = numberWithUnit (text.dropLastCharacters (2), {});
-            if (! ratio || *ratio < 1.0f)
-                return std::nullopt;
-            return positionFor ([] (float p)
-                                { return -slopeRatio (p); },
-                                -*ratio);
-        }
-        return numberWithUnit (text, {});
+        if (! text.endsWith (":1"))
+            return numberWithUnit (text, {});
+        const auto ratio = numberWithUnit (text.dropLastCharacters (2), {});
+        if (! ratio || *ratio < 1.0f)
+            return std::nullopt;
+        return positionFor ([] (float p)
+                            { return -slopeRatio (p); },
+                            -*ratio);
     }
-    if (id == ParamIDs::release)
+
+    std::optional<float> parseRelease (const juce::String& text)
     {
         const auto number = leadingNumber (text);
         if (! number || ! (number->second.isEmpty() || number->second == "ms" || number->second == "s") || number->first < 0.0f)
@@ -176,6 +163,43 @@ std::optional<float> parse (const juce::String& id, const juce::String& rawText)
         const auto seconds = number->second == "s" ? number->first : number->first / 1000.0f;
         return positionFor (releaseSeconds, seconds);
     }
-    return numberWithUnit (text, {});
+
+    std::optional<float> parseVoicing (const juce::String& text)
+    {
+        if (text == "vintage" || text == "on" || text == "true" || text == "1")
+            return 1.0f;
+        if (text == "modern" || text == "off" || text == "false" || text == "0")
+            return 0.0f;
+        return std::nullopt;
+    }
+} // namespace
+
+std::optional<float> parse (const juce::String& id, const juce::String& rawText)
+{
+    const auto text = normalised (rawText);
+    const auto* row = ParameterTable::find (id);
+    if (text.isEmpty() || row == nullptr)
+        return std::nullopt;
+
+    using Text = ParameterTable::Text;
+    switch (row->text)
+    {
+        case Text::decibels:
+        case Text::signedDecibels:
+            return numberWithUnit (text, { "db" });
+        case Text::percent:
+            return numberWithUnit (text, { "%", "%wet" });
+        case Text::meterLegend:
+            return switchPosition (text, meterTexts, { { 12.0f, 1 }, { 4.0f, 2 } });
+        case Text::padLegend:
+            return switchPosition (text, padTexts, { { -30.0f, 0 }, { -18.0f, 1 }, { -4.0f, 2 } });
+        case Text::slope:
+            return parseSlope (text);
+        case Text::release:
+            return parseRelease (text);
+        case Text::voicing:
+            break;
+    }
+    return parseVoicing (text);
 }
 } // namespace ParameterText

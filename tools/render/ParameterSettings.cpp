@@ -1,6 +1,7 @@
 #include "ParameterSettings.h"
 
 #include "processor/HalcyonC480Processor.h"
+#include "processor/ParameterTable.h"
 
 namespace halcyon
 {

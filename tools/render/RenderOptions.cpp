@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "processor/ParameterTable.h"
+
 namespace halcyon
 {
 namespace
@@ -47,10 +49,11 @@ juce::String renderUsage()
            "  --portable       the baseline code path: the same bits on every CPU\n"
            "  --merge-reports OUT.json SHARD.json...  one report for a sharded job; exit 1 when a\n"
            "                   file failed, or one is missing or doubled\n"
-           "Parameters: INPUT SLOPE RELEASE HPF OUTPUT MIX METER PAD OUTTRIM MODE\n"
-           "Exit codes: 0 every file rendered, 1 a file failed (or standard output could not be\n"
-           "written), 2 a bad option or a refusal before any work, 129, 130, 141 or 143 stopped by\n"
-           "SIGHUP, SIGINT, SIGPIPE or SIGTERM (temporary files are removed).\n";
+           "Parameters: "
+           + ParameterTable::idList() + "\n"
+                                        "Exit codes: 0 every file rendered, 1 a file failed (or standard output could not be\n"
+                                        "written), 2 a bad option or a refusal before any work, 129, 130, 141 or 143 stopped by\n"
+                                        "SIGHUP, SIGINT, SIGPIPE or SIGTERM (temporary files are removed).\n";
 }
 
 namespace

@@ -14,6 +14,7 @@
 #include "common/TextChecks.h"
 #include "editor/HalcyonAudioProcessorEditor.h"
 #include "processor/HalcyonC480Processor.h"
+#include "processor/ParameterTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -38,7 +39,7 @@ struct SnapshotOptions
     std::optional<juce::String> startingSettings; // its text, when it exists
 };
 
-const char* usage =
+const char* const usageText =
     "usage: halcyon-snapshot OUT.png|OUT.jpg [--mode vintage|modern] [--width W] [--set ID=VALUE ...]\n"
     "                        [--tone DBFS | --signal FILE] [--open menu|presets|about|update] [--announce VERSION]\n"
     "                        [--hover ID | --type ID]\n"
@@ -60,8 +61,12 @@ const char* usage =
     "  --settings FILE  start from this settings file and write back what the editor stores in it;\n"
     "                   without it the editor runs with a private data folder that is removed\n"
     "                   afterwards (default settings, factory presets only), so your own settings\n"
-    "                   and presets are never read or changed\n"
-    "Parameters: INPUT SLOPE RELEASE HPF OUTPUT MIX METER PAD OUTTRIM MODE\n";
+    "                   and presets are never read or changed\n";
+
+juce::String usage()
+{
+    return juce::String (usageText) + "Parameters: " + ParameterTable::idList() + "\n";
+}
 
 constexpr int blockSize = 512;
 
@@ -117,7 +122,7 @@ juce::String parse (const juce::StringArray& args, SnapshotOptions& options)
         }
         else if (arg == "--hover" || arg == "--type")
         {
-            if (! juce::StringArray (ParamIDs::all, (int) std::size (ParamIDs::all)).contains (value) || value == ParamIDs::mode)
+            if (ParameterTable::find (value) == nullptr || value == ParamIDs::mode)
                 return arg + " needs the ID of a front-panel control, e.g. " + arg + " INPUT";
             (arg == "--hover" ? options.hover : options.type) = value;
         }
@@ -413,7 +418,7 @@ int main (int argc, char* argv[])
 
     if (args.contains ("--help") || args.contains ("-h"))
     {
-        halcyon::printToStandardOutput (usage);
+        halcyon::printToStandardOutput (usage());
         return printed (0);
     }
 
