@@ -2,8 +2,10 @@
 // arrangements the modules run them in: the recursions (state-variable sections, the eight DC
 // blockers, the switching one-poles) and the block math per float value.
 
-#include "dsp/BlockMath.h"
-#include "dsp/BuildingBlocks.h"
+#include "dsp/blocks/DcBlockerChain.h"
+#include "dsp/blocks/StateVariableSection.h"
+#include "dsp/blocks/SwitchingOnePole.h"
+#include "dsp/math/BlockMath.h"
 
 #include <benchmark/benchmark.h>
 

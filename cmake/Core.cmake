@@ -50,7 +50,7 @@ halcyon_floor(gui FOLDERS chrome editor LINKS halcyon_processor halcyon_artwork)
 
 # The block math compiled for AVX2, chosen at run time on CPUs that have it.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
-    set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/BlockMathWide.cpp" TARGET_DIRECTORY halcyon_dsp PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma")
+    set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/math/BlockMathWide.cpp" TARGET_DIRECTORY halcyon_dsp PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma")
 else()
     get_target_property(dsp_sources halcyon_dsp SOURCES)
     list(FILTER dsp_sources EXCLUDE REGEX "/BlockMathWide\\.cpp$")

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "dsp/CompressorChain.h"
 #include "dsp/DspModuleBase.h"
+#include "dsp/chain/ChainControls.h"
+#include "dsp/chain/ChannelChain.h"
 
 namespace halcyon::dsp
 {

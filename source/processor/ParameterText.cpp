@@ -1,6 +1,7 @@
 #include "processor/ParameterText.h"
 
-#include "dsp/BuildingBlocks.h"
+#include "dsp/blocks/GainCurve.h"
+#include "dsp/chain/ChainCurves.h"
 #include "processor/ParameterTable.h"
 
 #include <cmath>

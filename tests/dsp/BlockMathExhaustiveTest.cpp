@@ -4,7 +4,7 @@
 // are checked on the positive half, and to be odd bit for bit, which covers the negative half.
 // The work is split over the machine's cores; a sanitizer build checks every 61st float.
 
-#include "dsp/BlockMath.h"
+#include "dsp/math/BlockMath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,16 @@
 // The building blocks shared by both compressor modules.
 
 #include "DspTestHelpers.h"
-#include "dsp/BuildingBlocks.h"
-#include "dsp/CompressorChain.h"
+#include "dsp/blocks/Breakpoint.h"
+#include "dsp/blocks/DcBlockerChain.h"
+#include "dsp/blocks/GainCurve.h"
+#include "dsp/blocks/ParamSmoother.h"
+#include "dsp/blocks/PeakHolder.h"
+#include "dsp/blocks/StateVariableSection.h"
+#include "dsp/blocks/SwitchingOnePole.h"
+#include "dsp/chain/ChainControls.h"
+#include "dsp/chain/ChainCurves.h"
+#include "dsp/chain/ChannelChain.h"
 
 #include <gtest/gtest.h>
 

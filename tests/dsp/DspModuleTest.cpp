@@ -2,8 +2,8 @@
 
 #include "DspTestHelpers.h"
 
-#include "dsp/BlockMathWide.h"
-#include "dsp/BuildingBlocks.h"
+#include "dsp/math/BlockMathWide.h"
+#include "dsp/math/Conversions.h"
 
 #include <gtest/gtest.h>
 

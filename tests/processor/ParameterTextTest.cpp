@@ -4,7 +4,8 @@
 #include "processor/ParameterText.h"
 #include "EditorTestSupport.h"
 #include "TestSupport.h"
-#include "dsp/BuildingBlocks.h"
+#include "dsp/blocks/GainCurve.h"
+#include "dsp/chain/ChainCurves.h"
 #include "processor/HalcyonC480Processor.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "StandardStreams.h"
 #include "StopSignals.h"
 #include "common/TextChecks.h"
-#include "dsp/BlockMathWide.h"
+#include "dsp/math/BlockMathWide.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -233,9 +233,11 @@ using ChannelQuad = LaneVector<4>;
 inline float rounded (float v) noexcept
 {
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
-    asm ("" : "+x"(v));
+    asm(""
+        : "+x"(v));
 #elif (defined(__GNUC__) || defined(__clang__)) && defined(__aarch64__)
-    asm ("" : "+w"(v));
+    asm(""
+        : "+w"(v));
 #endif
     return v;
 }
@@ -244,7 +246,8 @@ template <int N>
 LaneVector<N> rounded (LaneVector<N> v) noexcept
 {
 #if (defined(__GNUC__) || defined(__clang__)) && HALCYON_LANES_SSE2
-    asm ("" : "+x"(v.v));
+    asm(""
+        : "+x"(v.v));
 #else
     for (auto& lane : v.v)
         lane = rounded (lane);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "dsp/BuildingBlocks.h"
+#include "dsp/blocks/ParamSmoother.h"
+#include "dsp/math/Conversions.h"
 
 #include <array>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Whether the block math runs its AVX2 and FMA build. Compiled for the baseline instruction
 // set, as it runs on every CPU.
 
-#include "dsp/BlockMathWide.h"
+#include "dsp/math/BlockMathWide.h"
 
 #include <atomic>
 #include <cstdlib>

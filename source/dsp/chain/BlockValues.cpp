@@ -1,4 +1,4 @@
-#include "dsp/BlockValues.h"
+#include "dsp/chain/BlockValues.h"
 
 namespace halcyon::dsp
 {
@@ -40,11 +40,11 @@ BlockValues BlockValues::make (const Controls& c, const RateConstants& k) noexce
     t[smTransAmount] = k.smoothGain * c.transAmount;
     t[smTrans] = k.smoothGain * c.trans;
     t[smBias] = k.smoothGain * c.bias;
-    t[smOutput] = k.smoothGain * (40.0f + c.output);
+    t[smOutput] = k.smoothGain * (levelMapOffsetDb + c.output);
     t[smOutCal] = k.smoothGain * c.outCal;
     t[smInCal] = k.smoothGain * c.inCal;
     t[smBoost] = k.smoothGain * c.boost;
-    t[smInput] = k.smoothGain * (40.0f + c.input);
+    t[smInput] = k.smoothGain * (levelMapOffsetDb + c.input);
     t[smPad] = k.smoothGain * dbToGain (padDbFor (c.inPad));
     t[smSlope] = k.smoothGain * c.slope;
     t[smLimPump] = k.smoothGain * c.limPump;

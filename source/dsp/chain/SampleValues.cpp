@@ -1,6 +1,6 @@
-#include "dsp/SampleValues.h"
+#include "dsp/chain/SampleValues.h"
 
-#include "dsp/BlockMath.h"
+#include "dsp/math/BlockMath.h"
 
 namespace halcyon::dsp
 {
@@ -66,7 +66,7 @@ void SampleValues::setRelease (const float* sm, float knee, const RateConstants&
 {
     releaseTime = releaseTimeFor (sm[smRelease]);
     releaseCoef = timeToCoef (releaseTime, k.invRate);
-    recoveryCoef = timeToCoef (std::max (0.0001f, knee * std::min (1.0f, sm[smRelease])), k.invRate);
+    recoveryCoef = timeToCoef (std::max (shortestRecoverySeconds, knee * std::min (1.0f, sm[smRelease])), k.invRate);
 }
 
 SampleValues SampleValues::make (const float* sm, float knee, const RateConstants& k) noexcept

@@ -23,7 +23,7 @@
 #endif
 
 #if HALCYON_BLOCKMATH_SSE2 && defined(__AVX2__) // only BlockMathWide.cpp is compiled for AVX2
-#include "dsp/BlockMathSingle.h"
+#include "dsp/math/BlockMathSingle.h"
 #include <immintrin.h>
 #define HALCYON_BLOCKMATH_AVX2 1
 #define HALCYON_BLOCKMATH_VARIANT avx2
@@ -32,7 +32,7 @@
 #define HALCYON_BLOCKMATH_VARIANT baseline
 #endif
 
-#include "dsp/BlockMathWide.h"
+#include "dsp/math/BlockMathWide.h"
 
 namespace halcyon::dsp::blockmath
 {
@@ -144,7 +144,10 @@ inline namespace HALCYON_BLOCKMATH_VARIANT
     {
         static constexpr auto wide = &wide::exp10;
 #if HALCYON_BLOCKMATH_AVX2
-        static __m256 evalSingle (__m256 x) noexcept { return single::exp10 (x); }
+        static __m256 evalSingle (__m256 x) noexcept
+        {
+            return single::exp10 (x);
+        }
 #endif
 
         template <typename L>
@@ -161,7 +164,10 @@ inline namespace HALCYON_BLOCKMATH_VARIANT
     {
         static constexpr auto wide = &wide::log10;
 #if HALCYON_BLOCKMATH_AVX2
-        static __m256 evalSingle (__m256 x) noexcept { return single::log10 (x); }
+        static __m256 evalSingle (__m256 x) noexcept
+        {
+            return single::log10 (x);
+        }
 #endif
 
         template <typename L>
@@ -187,7 +193,10 @@ inline namespace HALCYON_BLOCKMATH_VARIANT
     {
         static constexpr auto wide = &wide::tanh;
 #if HALCYON_BLOCKMATH_AVX2
-        static __m256 evalSingle (__m256 x) noexcept { return single::tanh (x); }
+        static __m256 evalSingle (__m256 x) noexcept
+        {
+            return single::tanh (x);
+        }
 #endif
 
         template <typename L>
@@ -209,7 +218,10 @@ inline namespace HALCYON_BLOCKMATH_VARIANT
     {
         static constexpr auto wide = &wide::sin;
 #if HALCYON_BLOCKMATH_AVX2
-        static __m256 evalSingle (__m256 x) noexcept { return single::sin (x); }
+        static __m256 evalSingle (__m256 x) noexcept
+        {
+            return single::sin (x);
+        }
 #endif
 
         template <typename L>

@@ -3,7 +3,7 @@
 // The values that depend on the smoothed controls, computed per sample only when a
 // smoothed value moved, and tracked over a chunk of samples.
 
-#include "dsp/BlockValues.h"
+#include "dsp/chain/BlockValues.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -171,11 +171,11 @@ struct SampleValueTrack
         const bool inputMoves = moves (length, smInput) || moves (length, smInCal);
         const bool outputMoves = moves (length, smOutput) || moves (length, smOutCal);
         if (inputMoves)
-            levelGainsOver (length, smInput, smInCal, 4.0f, inputGains);
+            levelGainsOver (length, smInput, smInCal, inputCalibrationOffsetDb, inputGains);
         else
             std::fill (inputGains, inputGains + length, inputGains[lastLength - 1]);
         if (outputMoves)
-            levelGainsOver (length, smOutput, smOutCal, 0.0f, outputGains);
+            levelGainsOver (length, smOutput, smOutCal, outputCalibrationOffsetDb, outputGains);
         else
             std::fill (outputGains, outputGains + length, outputGains[lastLength - 1]);
         keepLast (length, chunkSmoothed[length - 1]);
@@ -211,8 +211,8 @@ private:
         const bool same = levelsValid && std::memcmp (last.data(), smoothed, sizeof last) == 0;
         if (! same)
         {
-            SampleValues::levelGains (smoothed + smInput, smoothed + smInCal, 4.0f, inputGains, 1);
-            SampleValues::levelGains (smoothed + smOutput, smoothed + smOutCal, 0.0f, outputGains, 1);
+            SampleValues::levelGains (smoothed + smInput, smoothed + smInCal, inputCalibrationOffsetDb, inputGains, 1);
+            SampleValues::levelGains (smoothed + smOutput, smoothed + smOutCal, outputCalibrationOffsetDb, outputGains, 1);
         }
         else
         {

@@ -3,8 +3,11 @@
 // What stays fixed over a block: the constants of the sample rate, and the values that
 // depend only on the control cells.
 
-#include "dsp/ChainControls.h"
-#include "dsp/SmootherBank.h"
+#include "dsp/blocks/StateVariableSection.h"
+#include "dsp/chain/ChainConstants.h"
+#include "dsp/chain/ChainControls.h"
+#include "dsp/chain/ChainCurves.h"
+#include "dsp/chain/SmootherBank.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // -mavx2 -mfma, and runs only where the CPU has both.
 // Everything it includes from BlockMath.h lands in the namespace blockmath::avx2.
 
-#include "dsp/BlockMath.h"
+#include "dsp/math/BlockMath.h"
 
 #if HALCYON_HAS_WIDE_MATH
 namespace halcyon::dsp::blockmath::wide

@@ -1,7 +1,13 @@
 #pragma once
 
-#include "dsp/BlockMath.h"
-#include "dsp/SampleValues.h"
+#include "dsp/blocks/DcBlockerChain.h"
+#include "dsp/blocks/GainCurve.h"
+#include "dsp/blocks/PeakHolder.h"
+#include "dsp/blocks/StateVariableSection.h"
+#include "dsp/blocks/SwitchingOnePole.h"
+#include "dsp/chain/ChainConstants.h"
+#include "dsp/chain/SampleValues.h"
+#include "dsp/math/BlockMath.h"
 
 #include <cstring>
 #include <type_traits>
@@ -122,7 +128,7 @@ struct ChannelChainOf
                 const V scaledInput = (at (x, n) * s.pad) * values.inputGain (n);
                 put (w.scaledInput, n, scaledInput);
 
-                const V gate = choose (isGreater (scaledInput, 0.01f), V (1.0f), V (0.0f));
+                const V gate = choose (isGreater (scaledInput, thresholdLampLevel), V (1.0f), V (0.0f));
                 lamp->process (hold->process (gate, k.hold50), k.lampRise, k.lampFall);
 
                 const V a = absOf (scaledInput);
@@ -279,7 +285,7 @@ struct ChannelChainOf
             {
                 const V wetSignal = at (w.wet, n);
                 const V diff = at (w.meteredDiff, n);
-                const W levels = weigh (*weighting, WetDry::combine (V (1.5848932f), V (3.9810717f)), WetDry::combine (diff, diff), k);
+                const W levels = weigh (*weighting, WetDry::combine (V (meterWeightPlus4), V (meterWeightPlus12)), WetDry::combine (diff, diff), k);
                 const V level4 = WetDry::wetOf (levels);
                 const V level12 = WetDry::dryOf (levels);
 
@@ -288,7 +294,7 @@ struct ChannelChainOf
                                                                           : level4;
                 put (w.meterLevel, n, maxOf (tiny, src));
 
-                const V q = sqrtOf (2.818383f * absOf (wetSignal));
+                const V q = sqrtOf (overloadScale * absOf (wetSignal));
                 const V heldQ = hold->process (q, k.hold10);
                 *level = k.slow80Gain * absOf (heldQ) + k.slow80 * *level;
             }
@@ -324,7 +330,7 @@ private:
             {
                 Eight e;
                 std::memcpy (&e, data, sizeof e);
-                const Eight g = e <= 0.01f ? one : (e - s.slopeFactor * (e - 0.01f)) / (e + 0.0001f);
+                const Eight g = e <= gainCurveThreshold ? one : (e - s.slopeFactor * (e - gainCurveThreshold)) / (e + gainCurveFloor);
                 curve = tiny < g ? g : floor;
             };
             for (; i + 8 <= total; i += 8)
@@ -365,7 +371,7 @@ private:
 
     static W weigh (Weighting& w, W weight, W diff, const RateConstants& k) noexcept
     {
-        const W p = 0.995f * w.highPass + weight * diff;
+        const W p = meterHighPassPole * w.highPass + weight * diff;
         w.highPass = p;
         const W held = w.hold.process (absOf (p), k.hold1);
         return w.level.process (absOf (held), k.vu250, k.vu120);

@@ -1,4 +1,4 @@
-#include "dsp/ChainControls.h"
+#include "dsp/chain/ChainControls.h"
 
 namespace halcyon::dsp
 {

@@ -2,8 +2,8 @@
 
 // The control cells both compressor modules declare, and how they are declared and reset.
 
-#include "dsp/BuildingBlocks.h"
 #include "dsp/UI.h"
+#include "dsp/math/Conversions.h"
 
 namespace halcyon::dsp
 {
