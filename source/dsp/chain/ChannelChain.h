@@ -117,28 +117,7 @@ struct ChannelChainOf
         // local copies: no store to the scratch arrays can touch them, so their loads leave the loops
         const BlockValues b = block;
         const RateConstants k = constants;
-        {
-            Working hold (thresholdHold);
-            Working lamp (thresholdLamp);
-            Working fast (fastEnvelope);
-            Working slow (envelopes);
-            for (int n = 0; n < count; ++n)
-            {
-                const auto& s = values[n];
-                const V scaledInput = (at (x, n) * s.pad) * values.inputGain (n);
-                put (w.scaledInput, n, scaledInput);
-
-                const V gate = choose (isGreater (scaledInput, thresholdLampLevel), V (1.0f), V (0.0f));
-                lamp->process (hold->process (gate, k.hold50), k.lampRise, k.lampFall);
-
-                const V a = absOf (scaledInput);
-                *fast = rounded (k.fastGain * a) + k.fastPole * *fast; // at most the feedback's product fuses
-                const W e = slow->process (WetDry::combine (a, a), WetDry::combine (V (b.attackCoef), V (k.slow80)), WetDry::combine (at (releaseCoef, n), V (k.vu250)));
-                put (w.curve, n, *fast);
-                put (w.gain, n, WetDry::wetOf (e));
-                put (w.grCurve, n, WetDry::dryOf (e));
-            }
-        }
+        scaleAndFollow (count, x, values, releaseCoef, b, k, w);
 
         // The gain curves of the three envelopes, a memoryless step: run over the chunk apart from
         // the recursions above, where the compiler can take several samples at a time.
@@ -149,15 +128,184 @@ struct ChannelChainOf
             storeMeter (&MeterOutputs::threshold, meters, clampTo (thresholdLamp.y, 0.0f, 1.0f));
 
         blockmath::applyInPlace<blockmath::Log10> (w.curve, count * lanes);
+        recover (count, values, k, w);
+    }
 
-        // the recovery, and beside it the gain-reduction meter and the last chunk's meter bar
-        // (render): short recursions that overlap in one loop
+    /** The meter bar's last samples, which render leaves to the next chunk's detection, and its
+        meter cell: after a block's last chunk. */
+    void finishBlock (const RateConstants& k, const ChannelScratch& w, MeterOutputs* meters) noexcept
+    {
+        if (meterBarPending == 0)
+            return;
+        {
+            Working bar (meterBar);
+            for (int n = 0; n < meterBarPending; ++n)
+                barStep (*bar, w, n, k);
+        }
+        meterBarPending = 0;
+        storeMeter (&MeterOutputs::meterBar, meters, meterBar.y);
+    }
+
+    /** The rest of the chain over a chunk, from the applied dB the module set in w: gain, wet
+        chain, meters, dry chain (from the sanitised input x) and the mix into out. The stages
+        in order; between them, the memoryless curves run over the whole chunk at once. */
+    template <typename Values>
+    [[gnu::always_inline]] void render (int count, const float* x, const Values& values, const BlockValues& block, const RateConstants& constants, ChannelScratch& w, float* out, MeterOutputs* meters) noexcept
+    {
+        // local copies: no store to the scratch arrays can touch them, so their loads leave the loops
+        const BlockValues b = block;
+        const RateConstants k = constants;
+        blockmath::applyInPlace<blockmath::Exp10> (w.gain, count * lanes);
+        gainAndPreShelves (count, x, values, b, w);
+        blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
+        postShelvesAndFirstBells (count, values, b, w);
+        blockmath::applyInPlace<blockmath::Sin> (w.wet, count * lanes);
+        secondBellsAndDcBlockers (count, values, k, w);
+        blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
+        mixAndMeterDifferences (count, values, b, w, out);
+        outputMetersAndOverload (count, b, k, w);
+
+        // the meter bar's recursion waits for the next chunk's detection (or finishBlock),
+        // where it overlaps with the recovery
+        blockmath::applyInPlace<blockmath::Log10> (w.meterLevel, count * lanes);
+        meterBarPending = count;
+
+        if (count > 0)
+            storeMeter (&MeterOutputs::overload, meters, clampTo (floorOf (overload), 0.0f, 1.0f));
+    }
+
+private:
+    /** Gain, 2 kHz bell, output level, the pre-shelves of the wet and the dry chain. */
+    template <typename Values>
+    [[gnu::always_inline]] void gainAndPreShelves (int count, const float* x, const Values& values, const BlockValues b, ChannelScratch& w) noexcept
+    {
+        Working bell (boostBell);
+        Working shelf (preShelf);
+        for (int n = 0; n < count; ++n)
+        {
+            const auto& s = values[n];
+            const V compressed = at (w.scaledInput, n) * at (w.gain, n);
+            const V boosted = bell->bell (compressed, s.boost) * s.inCalUndo;
+            const V levelled = boosted * values.outputGain (n);
+            const W emphasised = shelf->highShelf (WetDry::combine (levelled, at (x, n)), b.preShelf);
+            put (w.wet, n, b.driveGain * WetDry::wetOf (emphasised) + s.bias);
+            put (w.dry, n, WetDry::dryOf (emphasised));
+        }
+    }
+
+    /** Saturator offset, the post-shelves, the first transient bells, the wet clip range
+        (the dry chain has no gain stage, no saturator and no clipper). */
+    template <typename Values>
+    [[gnu::always_inline]] void postShelvesAndFirstBells (int count, const Values& values, const BlockValues b, ChannelScratch& w) noexcept
+    {
+        Working shelf (postShelf);
+        Working bell (trans1);
+        for (int n = 0; n < count; ++n)
+        {
+            const auto& s = values[n];
+            const V saturated = at (w.wet, n) - s.tanhBias;
+            const W restored = shelf->highShelf (WetDry::combine (b.driveInverse * saturated, at (w.dry, n)), b.postShelf);
+            const W bell1 = bell->bell (restored, s.trans1);
+            put (w.wet, n, minOf (1.0f, maxOf (-1.0f, WetDry::wetOf (bell1))));
+            put (w.dry, n, WetDry::dryOf (bell1));
+        }
+    }
+
+    /** The second transient bells and the DC blockers. */
+    template <typename Values>
+    [[gnu::always_inline]] void secondBellsAndDcBlockers (int count, const Values& values, const RateConstants k, ChannelScratch& w) noexcept
+    {
+        Working bell (trans2);
+        Working blockers (dc);
+        blockers->run (
+            count, k.dcPole, k.dcGain, [&] (int n) noexcept
+            { return bell->bell (WetDry::combine (at (w.wet, n), at (w.dry, n)), values[n].trans2); },
+            [&] (int n, W blocked) noexcept
+            {
+                put (w.wet, n, WetDry::wetOf (blocked));
+                put (w.dry, n, WetDry::dryOf (blocked));
+            });
+    }
+
+    /** The mix into out, and the output-level meters' input difference o[n] - o[n - 1] with
+        o = wet OUTMETER_s: memoryless steps, run apart from the meters' recursions. */
+    template <typename Values>
+    [[gnu::always_inline]] void mixAndMeterDifferences (int count, const Values& values, const BlockValues b, ChannelScratch& w, float* out) noexcept
+    {
+        if (count <= 0)
+            return;
+        for (int i = 0; i < count * lanes; ++i)
+            out[i] = b.dryAmount * w.dry[i] + (b.wetAmount * values[i / lanes].outTrim) * w.wet[i];
+        const V firstMetered = at (w.wet, 0) * values[0].outMeter;
+        put (w.meteredDiff, 0, firstMetered - meteredHistory);
+        meteredHistory = at (w.wet, count - 1) * values[count - 1].outMeter;
+        for (int i = lanes; i < count * lanes; ++i)
+            w.meteredDiff[i] = w.wet[i] * values[i / lanes].outMeter - w.wet[i - lanes] * values[i / lanes - 1].outMeter;
+    }
+
+    /** The output-level meters, the meter source, the overload detector. */
+    [[gnu::always_inline]] void outputMetersAndOverload (int count, const BlockValues b, const RateConstants k, ChannelScratch& w) noexcept
+    {
+        Working weighting (weightings);
+        Working hold (overloadHold);
+        Working level (overload);
+        for (int n = 0; n < count; ++n)
+        {
+            const V wetSignal = at (w.wet, n);
+            const V diff = at (w.meteredDiff, n);
+            const W levels = weigh (*weighting, WetDry::combine (V (meterWeightPlus4), V (meterWeightPlus12)), WetDry::combine (diff, diff), k);
+            const V level4 = WetDry::wetOf (levels);
+            const V level12 = WetDry::dryOf (levels);
+
+            const V src = b.meterSource == MeterSource::gainReduction ? at (w.grLevel, n)
+                          : b.meterSource == MeterSource::output12    ? level12
+                                                                      : level4;
+            put (w.meterLevel, n, maxOf (tiny, src));
+
+            const V q = sqrtOf (overloadScale * absOf (wetSignal));
+            const V heldQ = hold->process (q, k.hold10);
+            *level = k.slow80Gain * absOf (heldQ) + k.slow80 * *level;
+        }
+    }
+
+    /** Input scaling, the threshold lamp and the three envelopes: the fast detector, the
+        attack/release detector and the gain-reduction meter's. */
+    template <typename Values>
+    [[gnu::always_inline]] void scaleAndFollow (int count, const float* x, const Values& values, const float* releaseCoef, const BlockValues b, const RateConstants k, ChannelScratch& w) noexcept
+    {
+        Working hold (thresholdHold);
+        Working lamp (thresholdLamp);
+        Working fast (fastEnvelope);
+        Working slow (envelopes);
+        for (int n = 0; n < count; ++n)
+        {
+            const auto& s = values[n];
+            const V scaledInput = (at (x, n) * s.pad) * values.inputGain (n);
+            put (w.scaledInput, n, scaledInput);
+
+            const V gate = choose (isGreater (scaledInput, thresholdLampLevel), V (1.0f), V (0.0f));
+            lamp->process (hold->process (gate, k.hold50), k.lampRise, k.lampFall);
+
+            const V a = absOf (scaledInput);
+            *fast = rounded (k.fastGain * a) + k.fastPole * *fast; // at most the feedback's product fuses
+            const W e = slow->process (WetDry::combine (a, a), WetDry::combine (V (b.attackCoef), V (k.slow80)), WetDry::combine (at (releaseCoef, n), V (k.vu250)));
+            put (w.curve, n, *fast);
+            put (w.gain, n, WetDry::wetOf (e));
+            put (w.grCurve, n, WetDry::dryOf (e));
+        }
+    }
+
+    /** The recovery, and beside it the gain-reduction meter and the last chunk's meter bar
+        (render): short recursions that overlap in one loop. */
+    template <typename Values>
+    [[gnu::always_inline]] void recover (int count, const Values& values, const RateConstants k, ChannelScratch& w) noexcept
+    {
         Working smoothed (smoothedGainDb);
         Working hold (grHold);
         Working level (grLevel);
         Working bar (meterBar);
         const int overlapped = std::min (count, meterBarPending);
-        const auto recover = [&] (int n) noexcept
+        const auto recoverSample = [&] (int n) noexcept
         {
             const auto& s = values[n];
             const V gainDb = 20.0f * at (w.curve, n);
@@ -177,139 +325,16 @@ struct ChannelChainOf
         int n = 0;
         for (; n < overlapped; ++n)
         {
-            recover (n);
+            recoverSample (n);
             barStep (*bar, w, n, k);
         }
         for (; n < count; ++n)
-            recover (n);
+            recoverSample (n);
         for (n = overlapped; n < meterBarPending; ++n)
             barStep (*bar, w, n, k);
         meterBarPending = 0;
     }
 
-    /** The meter bar's last samples, which render leaves to the next chunk's detection, and its
-        meter cell: after a block's last chunk. */
-    void finishBlock (const RateConstants& k, const ChannelScratch& w, MeterOutputs* meters) noexcept
-    {
-        if (meterBarPending == 0)
-            return;
-        {
-            Working bar (meterBar);
-            for (int n = 0; n < meterBarPending; ++n)
-                barStep (*bar, w, n, k);
-        }
-        meterBarPending = 0;
-        storeMeter (&MeterOutputs::meterBar, meters, meterBar.y);
-    }
-
-    /** The rest of the chain over a chunk, from the applied dB the module set in w: gain, wet
-        chain, meters, dry chain (from the sanitised input x) and the mix into out. */
-    template <typename Values>
-    [[gnu::always_inline]] void render (int count, const float* x, const Values& values, const BlockValues& block, const RateConstants& constants, ChannelScratch& w, float* out, MeterOutputs* meters) noexcept
-    {
-        const BlockValues b = block;
-        const RateConstants k = constants;
-        blockmath::applyInPlace<blockmath::Exp10> (w.gain, count * lanes);
-
-        // gain, 2 kHz bell, output level, the pre-shelves
-        {
-            Working bell (boostBell);
-            Working shelf (preShelf);
-            for (int n = 0; n < count; ++n)
-            {
-                const auto& s = values[n];
-                const V compressed = at (w.scaledInput, n) * at (w.gain, n);
-                const V boosted = bell->bell (compressed, s.boost) * s.inCalUndo;
-                const V levelled = boosted * values.outputGain (n);
-                const W emphasised = shelf->highShelf (WetDry::combine (levelled, at (x, n)), b.preShelf);
-                put (w.wet, n, b.driveGain * WetDry::wetOf (emphasised) + s.bias);
-                put (w.dry, n, WetDry::dryOf (emphasised));
-            }
-        }
-
-        blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
-
-        // saturator offset, the post-shelves, the first transient bells, the wet clip range
-        // (the dry chain has no gain stage, no saturator and no clipper)
-        {
-            Working shelf (postShelf);
-            Working bell (trans1);
-            for (int n = 0; n < count; ++n)
-            {
-                const auto& s = values[n];
-                const V saturated = at (w.wet, n) - s.tanhBias;
-                const W restored = shelf->highShelf (WetDry::combine (b.driveInverse * saturated, at (w.dry, n)), b.postShelf);
-                const W bell1 = bell->bell (restored, s.trans1);
-                put (w.wet, n, minOf (1.0f, maxOf (-1.0f, WetDry::wetOf (bell1))));
-                put (w.dry, n, WetDry::dryOf (bell1));
-            }
-        }
-
-        blockmath::applyInPlace<blockmath::Sin> (w.wet, count * lanes);
-
-        // the second transient bells and the DC blockers
-        {
-            Working bell (trans2);
-            Working blockers (dc);
-            blockers->run (
-                count, k.dcPole, k.dcGain, [&] (int n) noexcept
-                { return bell->bell (WetDry::combine (at (w.wet, n), at (w.dry, n)), values[n].trans2); },
-                [&] (int n, W blocked) noexcept
-                {
-                    put (w.wet, n, WetDry::wetOf (blocked));
-                    put (w.dry, n, WetDry::dryOf (blocked));
-                });
-        }
-
-        blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
-
-        // the mix, and the output-level meters' input difference o[n] - o[n - 1] with
-        // o = wet OUTMETER_s: memoryless steps, run apart from the meters' recursions below
-        if (count > 0)
-        {
-            for (int i = 0; i < count * lanes; ++i)
-                out[i] = b.dryAmount * w.dry[i] + (b.wetAmount * values[i / lanes].outTrim) * w.wet[i];
-            const V firstMetered = at (w.wet, 0) * values[0].outMeter;
-            put (w.meteredDiff, 0, firstMetered - meteredHistory);
-            meteredHistory = at (w.wet, count - 1) * values[count - 1].outMeter;
-            for (int i = lanes; i < count * lanes; ++i)
-                w.meteredDiff[i] = w.wet[i] * values[i / lanes].outMeter - w.wet[i - lanes] * values[i / lanes - 1].outMeter;
-        }
-
-        // output-level meters, meter source, overload
-        {
-            Working weighting (weightings);
-            Working hold (overloadHold);
-            Working level (overload);
-            for (int n = 0; n < count; ++n)
-            {
-                const V wetSignal = at (w.wet, n);
-                const V diff = at (w.meteredDiff, n);
-                const W levels = weigh (*weighting, WetDry::combine (V (meterWeightPlus4), V (meterWeightPlus12)), WetDry::combine (diff, diff), k);
-                const V level4 = WetDry::wetOf (levels);
-                const V level12 = WetDry::dryOf (levels);
-
-                const V src = b.meterSource == MeterSource::gainReduction ? at (w.grLevel, n)
-                              : b.meterSource == MeterSource::output12    ? level12
-                                                                          : level4;
-                put (w.meterLevel, n, maxOf (tiny, src));
-
-                const V q = sqrtOf (overloadScale * absOf (wetSignal));
-                const V heldQ = hold->process (q, k.hold10);
-                *level = k.slow80Gain * absOf (heldQ) + k.slow80 * *level;
-            }
-        }
-
-        // the meter bar's recursion waits for the next chunk's detection (or finishBlock),
-        // where it overlaps with the recovery
-        blockmath::applyInPlace<blockmath::Log10> (w.meterLevel, count * lanes);
-        meterBarPending = count;
-
-        if (count > 0)
-            storeMeter (&MeterOutputs::overload, meters, clampTo (floorOf (overload), 0.0f, 1.0f));
-    }
-
-private:
     /** The gain curves of the three envelopes in w (curve: the fast one, gain: the detector's,
         grCurve: the gain-reduction meter's): min (max (tiny, G (F)) 10^(LIMPUMP_s / 20),
         max (tiny, G (A))) into curve and max (tiny, G (M)) into grCurve. Over `total` values,
