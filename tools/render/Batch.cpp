@@ -159,26 +159,26 @@ namespace
     }
 } // namespace
 
-juce::Result planJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs)
+namespace
 {
-    jobs.clear();
-
-    if (! options.isBatch())
+    /** The jobs of the command line: the single IN OUT, or every input of the batch. */
+    juce::Result listJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs)
     {
-        if (auto named = checkNamedInput (options.inputs.front()); named.failed())
-            return named;
+        if (! options.isBatch())
+        {
+            if (auto named = checkNamedInput (options.inputs.front()); named.failed())
+                return named;
+            JobOutcome single;
+            single.job.input = options.inputs.front();
+            single.job.output = options.output;
+            single.job.format = options.format.value_or (outputFormatFor (options.output));
+            single.job.plot = options.plot;
+            if (options.plotDir != juce::File())
+                single.job.plot = options.plotDir.getChildFile (single.job.input.getFileNameWithoutExtension() + ".png");
+            jobs.push_back (single);
+            return juce::Result::ok();
+        }
 
-        JobOutcome single;
-        single.job.input = options.inputs.front();
-        single.job.output = options.output;
-        single.job.format = options.format.value_or (outputFormatFor (options.output));
-        single.job.plot = options.plot;
-        if (options.plotDir != juce::File())
-            single.job.plot = options.plotDir.getChildFile (single.job.input.getFileNameWithoutExtension() + ".png");
-        jobs.push_back (single);
-    }
-    else
-    {
         const auto format = options.format.value_or (OutputFormat::wavFloat);
         for (const auto& input : options.inputs)
         {
@@ -201,64 +201,80 @@ juce::Result planJobs (const RenderOptions& options, std::vector<JobOutcome>& jo
                 jobs.push_back (j);
             }
         }
+        return juce::Result::ok();
     }
 
-    std::vector<NamedPath> reads, writes;
-    const auto add = [] (std::vector<NamedPath>& paths, const juce::File& file, const char* what)
-    { paths.push_back ({ file, what, identityOf (file) }); };
+    /** Every path the jobs read and write, refused when a write would land on another path. */
+    juce::Result checkPaths (const RenderOptions& options, const std::vector<JobOutcome>& jobs)
+    {
+        std::vector<NamedPath> reads, writes;
+        const auto add = [] (std::vector<NamedPath>& paths, const juce::File& file, const char* what)
+        { paths.push_back ({ file, what, identityOf (file) }); };
 
-    for (const auto& j : jobs)
-        if (! j.failed())
+        for (const auto& j : jobs)
             add (reads, j.job.input, "input");
-    if (const auto preset = presetFileNamed (options.preset); preset != juce::File())
-        add (reads, preset, "preset");
-
-    for (const auto& j : jobs)
-        if (! j.failed())
+        if (const auto preset = presetFileNamed (options.preset); preset != juce::File())
+            add (reads, preset, "preset");
+        for (const auto& j : jobs)
             add (writes, j.job.output, "output");
-    for (const auto& j : jobs)
-        if (! j.failed() && j.job.plot != juce::File())
-            add (writes, j.job.plot, "plot");
-    if (options.json != juce::File())
-        add (writes, options.json, "JSON report");
+        for (const auto& j : jobs)
+            if (j.job.plot != juce::File())
+                add (writes, j.job.plot, "plot");
+        if (options.json != juce::File())
+            add (writes, options.json, "JSON report");
 
-    if (auto collision = checkCollisions (reads, writes); collision.failed())
-        return collision;
+        if (auto collision = checkCollisions (reads, writes); collision.failed())
+            return collision;
 
-    // A device or FIFO is never replaced; a sound file needs to seek back to fill in its
-    // header, which a device or a pipe cannot do (a JSON report or a picture can go there).
-    for (const auto& j : jobs)
-        if (isSpecialFile (j.job.output))
-            return juce::Result::fail ("cannot write output '" + shownName (j.job.output.getFullPathName())
-                                       + "': it is not a regular file, and a sound file must be one (its header is written last)");
+        // A device or FIFO is never replaced; a sound file needs to seek back to fill in its
+        // header, which a device or a pipe cannot do (a JSON report or a picture can go there).
+        for (const auto& j : jobs)
+            if (isSpecialFile (j.job.output))
+                return juce::Result::fail ("cannot write output '" + shownName (j.job.output.getFullPathName())
+                                           + "': it is not a regular file, and a sound file must be one (its header is written last)");
 
-    if (! options.isBatch())
-        if (auto writable = checkWritable (options.output, "output"); writable.failed())
-            return writable;
-    if (options.json != juce::File())
-        if (auto writable = checkWritable (options.json, "JSON report"); writable.failed())
-            return writable;
-    if (! options.isBatch() && options.plot != juce::File())
-        if (auto writable = checkWritable (options.plot, "plot"); writable.failed())
-            return writable;
+        if (! options.isBatch())
+            if (auto writable = checkWritable (options.output, "output"); writable.failed())
+                return writable;
+        if (options.json != juce::File())
+            if (auto writable = checkWritable (options.json, "JSON report"); writable.failed())
+                return writable;
+        if (! options.isBatch() && options.plot != juce::File())
+            if (auto writable = checkWritable (options.plot, "plot"); writable.failed())
+                return writable;
+        return juce::Result::ok();
+    }
 
-    if (options.isBatch())
-        if (auto made = makeFolder (options.outDir, "output folder"); made.failed())
-            return made;
-    if (options.plotDir != juce::File())
-        if (auto made = makeFolder (options.plotDir, "plot folder"); made.failed())
-            return made;
+    /** The output and plot folders, made when missing and cleared of what a killed run left. */
+    juce::Result prepareFolders (const RenderOptions& options)
+    {
+        if (options.isBatch())
+            if (auto made = makeFolder (options.outDir, "output folder"); made.failed())
+                return made;
+        if (options.plotDir != juce::File())
+            if (auto made = makeFolder (options.plotDir, "plot folder"); made.failed())
+                return made;
 
-    // What a killed run left behind in the folders this one writes to.
-    std::set<juce::File> folders { options.isBatch() ? options.outDir : options.output.getParentDirectory() };
-    if (options.plotDir != juce::File())
-        folders.insert (options.plotDir);
-    for (const auto& file : { options.plot, options.json })
-        if (file != juce::File() && ! isSpecialFile (file))
-            folders.insert (file.getParentDirectory());
-    for (const auto& folder : folders)
-        AtomicFileWriter::removeStale (folder, partialExtension);
-    return juce::Result::ok();
+        std::set<juce::File> folders { options.isBatch() ? options.outDir : options.output.getParentDirectory() };
+        if (options.plotDir != juce::File())
+            folders.insert (options.plotDir);
+        for (const auto& file : { options.plot, options.json })
+            if (file != juce::File() && ! isSpecialFile (file))
+                folders.insert (file.getParentDirectory());
+        for (const auto& folder : folders)
+            AtomicFileWriter::removeStale (folder, partialExtension);
+        return juce::Result::ok();
+    }
+} // namespace
+
+juce::Result planJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs)
+{
+    jobs.clear();
+    if (auto listed = listJobs (options, jobs); listed.failed())
+        return listed;
+    if (auto checked = checkPaths (options, jobs); checked.failed())
+        return checked;
+    return prepareFolders (options);
 }
 
 int keepShard (std::vector<JobOutcome>& jobs, const Shard& shard)
@@ -273,107 +289,136 @@ int keepShard (std::vector<JobOutcome>& jobs, const Shard& shard)
     return total;
 }
 
-void runJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs, int threads, const std::function<void (const JobOutcome&)>& onFinished, const std::function<void (double)>& onProgress)
+namespace
 {
-    // Progress is weighed by file size, so a long file counts for about what it costs, without
-    // opening (for MP3, scanning) every input once more before the work.
-    std::vector<double> weights;
-    double totalWeight = 0.0;
-    for (const auto& j : jobs)
+    /** Each job's weight in the run's progress: its file size, so a long file counts for about
+        what it costs, without opening (for MP3, scanning) every input once more first. */
+    std::vector<double> progressWeights (const std::vector<JobOutcome>& jobs)
     {
-        struct stat status
+        std::vector<double> weights;
+        for (const auto& j : jobs)
         {
-        };
-        const auto size = stat (systemPath (j.job.input).c_str(), &status) == 0 ? (double) status.st_size : 0.0;
-        weights.push_back (1.0 + size);
-        totalWeight += weights.back();
+            struct stat status
+            {
+            };
+            weights.push_back (1.0 + (stat (systemPath (j.job.input).c_str(), &status) == 0 ? (double) status.st_size : 0.0));
+        }
+        return weights;
     }
 
-    const auto count = jobs.size();
-    std::unique_ptr<std::atomic<double>[]> fractions (new std::atomic<double>[count]);
-    for (size_t i = 0; i < count; ++i)
-        fractions[i] = 0.0;
-
-    // Workers only queue what finished; the calling thread reports it, so a report that
-    // blocks (standard output on a stalled pipe) never holds up a worker.
-    std::atomic<size_t> next { 0 };
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<size_t> toReport;
-    size_t finished = 0;
-
-    const auto finish = [&] (size_t i, bool report)
+    /** A run's jobs between the workers that render them and the thread that reports them.
+        Workers only queue what finished; the calling thread reports it, so a report that blocks
+        (standard output on a stalled pipe) never holds up a worker. */
+    class JobQueue
     {
-        std::scoped_lock guard (lock);
-        if (report)
-            toReport.push_back (i);
-        ++finished;
-        changed.notify_all();
-    };
-
-    const auto work = [&]
-    {
-        for (size_t i; (i = next++) < count;)
+    public:
+        JobQueue (const RenderOptions& o, std::vector<JobOutcome>& j)
+            : options (o)
+            , jobs (j)
+            , fractions (new std::atomic<double>[j.size()])
+            , weights (progressWeights (j))
         {
-            auto& j = jobs[i];
+            for (size_t i = 0; i < jobs.size(); ++i)
+                fractions[i] = 0.0;
+        }
+
+        /** A worker: takes the next job until none is left. */
+        void work()
+        {
+            for (size_t i; (i = next++) < jobs.size();)
+                finish (i, runOne (jobs[i], i));
+        }
+
+        /** Reports finished jobs and the progress until every job is done. */
+        void report (const std::function<void (const JobOutcome&)>& onFinished, const std::function<void (double)>& onProgress)
+        {
+            for (auto allDone = jobs.empty(); ! allDone;)
+            {
+                std::vector<size_t> reporting;
+                {
+                    std::unique_lock guard (lock);
+                    changed.wait_for (guard, std::chrono::milliseconds (100), [this]
+                                      { return ! toReport.empty() || finished == jobs.size(); });
+                    std::swap (reporting, toReport);
+                    allDone = finished == jobs.size();
+                }
+                if (onFinished)
+                    for (const auto i : reporting)
+                        onFinished (jobs[i]);
+                if (onProgress && ! allDone)
+                    onProgress (fractionDone());
+            }
+        }
+
+    private:
+        /** Renders, skips or passes over one job; whether it is reported one by one. */
+        bool runOne (JobOutcome& j, size_t i)
+        {
+            const juce::ScopeGuard done { [this, i]
+                                          { fractions[i] = 1.0; } };
             if (options.skipExisting && ! j.failed() && isRegular (j.job.output))
             {
                 // Outputs only ever appear whole, by rename: one that exists is complete.
                 j.skipped = true;
-                fractions[i] = 1.0;
-                finish (i, true);
-                continue;
+                return true;
             }
             if (j.failed() || stopSignal() != 0)
             {
                 // Failed in planning, or never started for a stop (counted as interrupted,
                 // not reported one by one).
                 j.interrupted = ! j.failed();
-                fractions[i] = 1.0;
-                finish (i, j.failed());
-                continue;
+                return j.failed();
             }
-
-            const auto result = Renderer().render (options, j.job, j.summary, [&fractions, i] (double f)
+            const auto result = Renderer().render (options, j.job, j.summary, [this, i] (double f)
                                                    { fractions[i] = f; });
-            fractions[i] = 1.0;
             if (result.failed() && result.getErrorMessage() == Renderer::interruptedMessage)
                 j.interrupted = true;
             else if (result.failed())
                 j.error = result.getErrorMessage();
-            finish (i, true);
+            return true;
         }
-    };
 
-    const auto numThreads = (size_t) juce::jlimit (1, (int) juce::jmax ((size_t) 1, count), threads);
+        void finish (size_t i, bool reported)
+        {
+            std::scoped_lock guard (lock);
+            if (reported)
+                toReport.push_back (i);
+            ++finished;
+            changed.notify_all();
+        }
+
+        double fractionDone() const
+        {
+            double done = 0.0, total = 0.0;
+            for (size_t i = 0; i < jobs.size(); ++i)
+            {
+                done += fractions[i] * weights[i];
+                total += weights[i];
+            }
+            return done / total;
+        }
+
+        const RenderOptions& options;
+        std::vector<JobOutcome>& jobs;
+        std::unique_ptr<std::atomic<double>[]> fractions;
+        const std::vector<double> weights;
+        std::atomic<size_t> next { 0 };
+        std::mutex lock;
+        std::condition_variable changed;
+        std::vector<size_t> toReport;
+        size_t finished = 0;
+    };
+} // namespace
+
+void runJobs (const RenderOptions& options, std::vector<JobOutcome>& jobs, int threads, const std::function<void (const JobOutcome&)>& onFinished, const std::function<void (double)>& onProgress)
+{
+    JobQueue queue (options, jobs);
+    const auto numThreads = (size_t) juce::jlimit (1, (int) juce::jmax ((size_t) 1, jobs.size()), threads);
     std::vector<std::thread> pool;
     for (size_t t = 0; t < numThreads; ++t)
-        pool.emplace_back (work);
-
-    for (auto allDone = count == 0; ! allDone;)
-    {
-        std::vector<size_t> reporting;
-        {
-            std::unique_lock guard (lock);
-            changed.wait_for (guard, std::chrono::milliseconds (100), [&]
-                              { return ! toReport.empty() || finished == count; });
-            std::swap (reporting, toReport);
-            allDone = finished == count;
-        }
-
-        if (onFinished)
-            for (const auto i : reporting)
-                onFinished (jobs[i]);
-
-        if (onProgress && ! allDone)
-        {
-            double done = 0.0;
-            for (size_t i = 0; i < count; ++i)
-                done += fractions[i] * weights[i];
-            onProgress (done / totalWeight);
-        }
-    }
-
+        pool.emplace_back ([&queue]
+                           { queue.work(); });
+    queue.report (onFinished, onProgress);
     for (auto& t : pool)
         t.join();
 }
