@@ -70,6 +70,69 @@ juce::String usage()
 
 constexpr int blockSize = 512;
 
+/** --settings FILE: the file, read now without blocking (a FIFO or a device is refused, not
+    waited on or read for ever) and taken only as the text a settings file is. */
+juce::String readSettingsOption (const juce::String& value, SnapshotOptions& options)
+{
+    if (value.isEmpty())
+        return "--settings needs a settings file";
+    options.settingsFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+    if (options.settingsFile.isDirectory())
+        return "--settings needs a file, not a folder";
+    // The settings are read through JUCE, which knows names as UTF-8 text only; an
+    // existing file of another name must not be taken for a new one and overwritten.
+    if (halcyon::systemPath (options.settingsFile) != options.settingsFile.getFullPathName().toStdString())
+        return "--settings needs a file whose name is UTF-8";
+    if (! options.settingsFile.exists() && ! options.settingsFile.isSymbolicLink())
+        return {};
+    const auto shown = "--settings '" + halcyon::shownName (options.settingsFile.getFullPathName()) + "'";
+    if (! halcyon::isRegularFile (options.settingsFile))
+        return shown + " is not a regular file";
+    options.startingSettings = halcyon::readTextFile (options.settingsFile);
+    if (! options.startingSettings)
+        return shown + " is not a settings file (text of at most " + juce::String ((int) (halcyon::mostFileBytes >> 20)) + " MiB)";
+    return {};
+}
+
+/** One option and its value; the one-line reason when they are no good, "?" for an option
+    this tool does not have. */
+juce::String readOption (const juce::String& arg, const juce::String& value, SnapshotOptions& options)
+{
+    const auto wholeWidth = value.isNotEmpty() && value.containsOnly ("0123456789") && value.getLargeIntValue() >= 750 && value.getLargeIntValue() <= 2000;
+    const auto level = halcyon::parseDecimal (value);
+    halcyon::ParameterSetting setting;
+
+    if (arg == "--mode")
+        return value != "vintage" && value != "modern" ? "--mode must be vintage or modern" : (options.vintage = value == "vintage", juce::String());
+    if (arg == "--width")
+        return ! wholeWidth ? "--width must be a whole number from 750 to 2000" : (options.width = value.getIntValue(), juce::String());
+    if (arg == "--set")
+    {
+        auto error = halcyon::parseParameterSetting (value, setting);
+        if (error.isEmpty())
+            options.settings.push_back (setting);
+        return error;
+    }
+    if (arg == "--tone")
+        return (! level || *level > 0.0 || *level < -120.0) ? "--tone must be a peak level in dBFS from -120 to 0" : (options.toneDbfs = (float) *level, juce::String());
+    if (arg == "--signal")
+        return value.isEmpty() ? "--signal needs an audio file" : (options.signal = juce::File::getCurrentWorkingDirectory().getChildFile (value), juce::String());
+    if (arg == "--open")
+        return value != "menu" && value != "presets" && value != "about" && value != "update" ? "--open must be menu, presets, about or update" : (options.open = value, juce::String());
+    if (arg == "--hover" || arg == "--type")
+    {
+        if (ParameterTable::find (value) == nullptr || value == ParamIDs::mode)
+            return arg + " needs the ID of a front-panel control, e.g. " + arg + " INPUT";
+        (arg == "--hover" ? options.hover : options.type) = value;
+        return {};
+    }
+    if (arg == "--announce")
+        return value.isEmpty() ? "--announce needs a version, e.g. --announce 1.1.0" : (options.announced = value, juce::String());
+    if (arg == "--settings")
+        return readSettingsOption (value, options);
+    return "?";
+}
+
 /** Parses the command line; returns the one-line reason when it cannot. */
 juce::String parse (const juce::StringArray& args, SnapshotOptions& options)
 {
@@ -77,92 +140,16 @@ juce::String parse (const juce::StringArray& args, SnapshotOptions& options)
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        const auto value = i + 1 < args.size() ? args[i + 1] : juce::String();
-        const auto takesValue = arg == "--mode" || arg == "--width" || arg == "--set" || arg == "--tone" || arg == "--signal" || arg == "--open" || arg == "--announce" || arg == "--settings" || arg == "--hover" || arg == "--type";
-        if (takesValue)
-            ++i;
-
-        if (arg == "--mode")
-        {
-            if (value != "vintage" && value != "modern")
-                return "--mode must be vintage or modern";
-            options.vintage = value == "vintage";
-        }
-        else if (arg == "--width")
-        {
-            if (value.isEmpty() || ! value.containsOnly ("0123456789") || value.getLargeIntValue() < 750 || value.getLargeIntValue() > 2000)
-                return "--width must be a whole number from 750 to 2000";
-            options.width = value.getIntValue();
-        }
-        else if (arg == "--set")
-        {
-            halcyon::ParameterSetting setting;
-            if (auto error = halcyon::parseParameterSetting (value, setting); error.isNotEmpty())
-                return error;
-            options.settings.push_back (setting);
-        }
-        else if (arg == "--tone")
-        {
-            const auto level = halcyon::parseDecimal (value);
-            if (! level.has_value() || *level > 0.0 || *level < -120.0)
-                return "--tone must be a peak level in dBFS from -120 to 0";
-            options.toneDbfs = (float) *level;
-        }
-        else if (arg == "--signal")
-        {
-            if (value.isEmpty())
-                return "--signal needs an audio file";
-            options.signal = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-        }
-        else if (arg == "--open")
-        {
-            if (value != "menu" && value != "presets" && value != "about" && value != "update")
-                return "--open must be menu, presets, about or update";
-            options.open = value;
-        }
-        else if (arg == "--hover" || arg == "--type")
-        {
-            if (ParameterTable::find (value) == nullptr || value == ParamIDs::mode)
-                return arg + " needs the ID of a front-panel control, e.g. " + arg + " INPUT";
-            (arg == "--hover" ? options.hover : options.type) = value;
-        }
-        else if (arg == "--announce")
-        {
-            if (value.isEmpty())
-                return "--announce needs a version, e.g. --announce 1.1.0";
-            options.announced = value;
-        }
-        else if (arg == "--settings")
-        {
-            if (value.isEmpty())
-                return "--settings needs a settings file";
-            options.settingsFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-            if (options.settingsFile.isDirectory())
-                return "--settings needs a file, not a folder";
-            // The settings are read through JUCE, which knows names as UTF-8 text only; an
-            // existing file of another name must not be taken for a new one and overwritten.
-            if (halcyon::systemPath (options.settingsFile) != options.settingsFile.getFullPathName().toStdString())
-                return "--settings needs a file whose name is UTF-8";
-            // Read now, without blocking: a FIFO or a device is refused, not waited on or
-            // read for ever, and a file is taken only as the text a settings file is.
-            if (options.settingsFile.exists() || options.settingsFile.isSymbolicLink())
-            {
-                const auto shown = "--settings '" + halcyon::shownName (options.settingsFile.getFullPathName()) + "'";
-                if (! halcyon::isRegularFile (options.settingsFile))
-                    return shown + " is not a regular file";
-                options.startingSettings = halcyon::readTextFile (options.settingsFile);
-                if (! options.startingSettings)
-                    return shown + " is not a settings file (text of at most " + juce::String ((int) (halcyon::mostFileBytes >> 20)) + " MiB)";
-            }
-        }
-        else if (arg.startsWith ("-"))
-        {
-            return "unknown option " + arg + " (see --help)";
-        }
-        else
+        if (! arg.startsWith ("-"))
         {
             positional.add (arg);
+            continue;
         }
+        const auto value = i + 1 < args.size() ? args[++i] : juce::String();
+        if (const auto error = readOption (arg, value, options); error == "?")
+            return "unknown option " + arg + " (see --help)";
+        else if (error.isNotEmpty())
+            return error;
     }
 
     if (options.toneDbfs && options.signal != juce::File())
