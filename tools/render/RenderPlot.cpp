@@ -180,6 +180,105 @@ namespace
             at.x += fontSize * 3.2f + width;
         }
     }
+    /** The picture's sizes, from its width and height. */
+    struct Metrics
+    {
+        float scale, font, margin;
+    };
+
+    /** The title row (the file, the product, the settings) and the figures along the bottom;
+        the area left for the panels. */
+    juce::Rectangle<float> drawTitleAndFigures (juce::Graphics& g, const RenderPlot& plot, juce::Rectangle<float> bounds, const Palette& p, const Metrics& m)
+    {
+        const auto& summary = plot.summary;
+        auto titleRow = bounds.removeFromTop (m.font * 2.2f);
+        g.setColour (p.dimText);
+        g.setFont (KXFonts::light (m.font));
+        g.drawText (juce::String ("KX Halcyon 480 Levelkeeper  |  ") + (plot.vintage ? "Vintage" : "Modern"), titleRow, juce::Justification::centredRight);
+        g.setColour (p.text);
+        g.setFont (KXFonts::medium (m.font * 1.6f));
+        g.drawText (plot.title, titleRow, juce::Justification::centredLeft);
+        g.setColour (p.dimText);
+        g.setFont (KXFonts::light (m.font));
+        const auto preset = summary.presetName.isNotEmpty() ? "Preset " + summary.presetName + "  |  " : juce::String();
+        g.drawFittedText (preset + summary.parameterValues.joinIntoString ("  ·  "), bounds.removeFromTop (m.font * 2.8f).toNearestInt(), juce::Justification::topLeft, 2, 1.0f);
+
+        auto footer = bounds.removeFromBottom (m.font * 1.8f);
+        juce::String figures = "Input  " + describeLoudness (summary.inputLoudness) + "        Output  " + describeLoudness (summary.outputLoudness);
+        if (summary.gainReduction)
+            figures << "        GR deepest " << juce::String (summary.gainReduction->deepest(), 1) << " dB, mean " << juce::String (summary.gainReduction->mean(), 1) << " dB";
+        g.setColour (p.text);
+        g.setFont (KXFonts::light (m.font));
+        g.drawText (figures, footer, juce::Justification::centredLeft);
+
+        bounds.removeFromBottom (m.font * 2.6f); // time labels
+        return bounds.withTrimmedLeft (m.margin - m.margin * 0.35f).withTrimmedTop (m.font * 2.0f).withTrimmedRight (m.margin * 0.2f);
+    }
+
+    /** The levels: the input as a soft area up to its peaks; the output as a band from its
+        RMS up to its peaks, so both stay readable where they overlap. */
+    void drawLevels (juce::Graphics& g, const RenderPlot& plot, const Panel& levels, const Palette& p, const Metrics& m)
+    {
+        levels.drawFrame (g, p, 12.0f, "dBFS", m.font * 0.85f);
+        drawLegend (g, { levels.area.getX() + m.font * 6.0f, levels.area.getY() - m.font * 1.3f }, { { "Input peak / RMS", p.input }, { "Output peak / RMS", p.output } }, p, m.font * 0.85f);
+
+        const auto samplesPerColumn = (double) plot.summary.lengthInSamples / (double) juce::jmax (1, levels.numColumns);
+        const auto inputRms = rmsOf (plot.input, samplesPerColumn, plot.summary.sampleRate);
+        const auto outputRms = rmsOf (plot.output, samplesPerColumn, plot.summary.sampleRate);
+        const auto outputPeaks = peaksOf (plot.output);
+        g.setColour (p.input.withAlpha (plot.vintage ? 0.4f : 0.3f));
+        g.fillPath (levels.fill (peaksOf (plot.input), false));
+        g.setColour (p.output.withAlpha (plot.vintage ? 0.35f : 0.4f));
+        g.fillPath (levels.band (outputPeaks, outputRms));
+        g.setColour (p.input.darker (plot.vintage ? 0.5f : 0.0f).brighter (plot.vintage ? 0.0f : 0.3f));
+        g.strokePath (levels.line (inputRms), juce::PathStrokeType (juce::jmax (1.0f, 1.6f * m.scale)));
+        g.setColour (p.output);
+        g.strokePath (levels.line (outputRms), juce::PathStrokeType (juce::jmax (1.2f, 2.4f * m.scale)));
+    }
+
+    /** The gain reduction per channel in its own panel; the panel's area. */
+    juce::Rectangle<float> drawReduction (juce::Graphics& g, const GainReductionTrace& reduction, juce::Rectangle<float> area, int columns, const Palette& p, const Metrics& m)
+    {
+        float deepest = 0.0f;
+        for (int c = 0; c < reduction.getNumChannels(); ++c)
+            deepest = juce::jmax (deepest, reduction.getDeepest (c));
+        // Round ticks: 0, 2, 4, 6 dB; 0, 3, ... 12; 0, 5, ... 20.
+        const auto range = deepest > 12.0f ? 20.0f : (deepest > 6.0f ? 12.0f : 6.0f);
+        const Panel gr { area, 0.0f, -range, columns };
+        gr.drawFrame (g, p, range == 6.0f ? 2.0f : range / 4.0f, "GR dB", m.font * 0.85f);
+
+        std::vector<std::pair<juce::String, juce::Colour>> entries;
+        for (int c = reduction.getNumChannels(); --c >= 0;)
+        {
+            std::vector<float> db;
+            for (auto v : reduction.getColumns (c))
+                db.push_back (-juce::jmax (0.0f, v));
+
+            const auto colour = p.reduction[c % 2];
+            g.setColour (colour.withAlpha (c == 0 ? 0.55f : 0.0f));
+            g.fillPath (gr.fill (db, true));
+            g.setColour (colour);
+            g.strokePath (gr.line (db), juce::PathStrokeType (juce::jmax (1.0f, 1.8f * m.scale)));
+            entries.insert (entries.begin(), { reduction.getNumChannels() == 1 ? juce::String ("Gain reduction") : juce::String (c == 0 ? "Gain reduction L" : "Gain reduction R"), colour });
+        }
+        drawLegend (g, { gr.area.getX() + m.font * 6.0f, gr.area.getY() - m.font * 1.3f }, entries, p, m.font * 0.85f);
+        return gr.area;
+    }
+
+    /** Time labels under the lowest panel, with grid lines through every panel. */
+    void drawTimeAxis (juce::Graphics& g, double seconds, juce::Rectangle<float> top, juce::Rectangle<float> lowest, const Palette& p, const Metrics& m)
+    {
+        const auto step = tickStep (juce::jmax (seconds, 0.01), 12);
+        g.setFont (KXFonts::light (m.font * 0.85f));
+        for (double t = 0.0; t <= seconds + 1e-9; t += step)
+        {
+            const auto xx = top.getX() + top.getWidth() * (float) (seconds > 0.0 ? t / seconds : 0.0);
+            g.setColour (p.grid);
+            g.drawVerticalLine ((int) xx, top.getY(), lowest.getBottom());
+            g.setColour (p.dimText);
+            g.drawText (timeText (t, step), juce::Rectangle<float> (xx - 50.0f, lowest.getBottom() + m.font * 0.4f, 100.0f, m.font * 1.4f), juce::Justification::centred);
+        }
+    }
 } // namespace
 
 juce::Image RenderPlot::draw (int width, int height) const
@@ -192,103 +291,23 @@ juce::Image RenderPlot::draw (int width, int height) const
     const auto& p = vintage ? vintagePalette : modernPalette;
     juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
     juce::Graphics g (image);
-
     const auto scale = (float) juce::jmin (width / 1600.0, height / 900.0);
-    const auto font = juce::jmax (9.0f, 17.0f * scale);
-    const auto margin = juce::jmax (40.0f, 90.0f * scale);
-
+    const Metrics m { scale, juce::jmax (9.0f, 17.0f * scale), juce::jmax (40.0f, 90.0f * scale) };
     g.fillAll (p.background);
 
-    // Title: the file, the product, the settings.
-    auto bounds = image.getBounds().toFloat().reduced (margin * 0.35f, margin * 0.25f);
-    auto titleRow = bounds.removeFromTop (font * 2.2f);
-    g.setColour (p.dimText);
-    g.setFont (KXFonts::light (font));
-    g.drawText (juce::String ("KX Halcyon 480 Levelkeeper  |  ") + (vintage ? "Vintage" : "Modern"), titleRow, juce::Justification::centredRight);
-    g.setColour (p.text);
-    g.setFont (KXFonts::medium (font * 1.6f));
-    g.drawText (title, titleRow, juce::Justification::centredLeft);
-    g.setColour (p.dimText);
-    g.setFont (KXFonts::light (font));
-    const auto preset = summary.presetName.isNotEmpty() ? "Preset " + summary.presetName + "  |  " : juce::String();
-    g.drawFittedText (preset + summary.parameterValues.joinIntoString ("  ·  "), bounds.removeFromTop (font * 2.8f).toNearestInt(), juce::Justification::topLeft, 2, 1.0f);
-
-    // Figures along the bottom.
-    auto footer = bounds.removeFromBottom (font * 1.8f);
-    juce::String figures = "Input  " + describeLoudness (summary.inputLoudness) + "        Output  " + describeLoudness (summary.outputLoudness);
-    if (summary.gainReduction)
-        figures << "        GR deepest " << juce::String (summary.gainReduction->deepest(), 1) << " dB, mean " << juce::String (summary.gainReduction->mean(), 1) << " dB";
-    g.setColour (p.text);
-    g.setFont (KXFonts::light (font));
-    g.drawText (figures, footer, juce::Justification::centredLeft);
-
-    bounds.removeFromBottom (font * 2.6f); // time labels
-    auto plots = bounds.withTrimmedLeft (margin - margin * 0.35f).withTrimmedTop (font * 2.0f).withTrimmedRight (margin * 0.2f);
-
+    auto plots = drawTitleAndFigures (g, *this, image.getBounds().toFloat().reduced (m.margin * 0.35f, m.margin * 0.25f), p, m);
     const auto columns = (int) input.getColumns().size();
     const auto reductionHeight = reduction != nullptr ? plots.getHeight() * 0.3f : 0.0f;
-    const Panel levels { plots.removeFromTop (plots.getHeight() - reductionHeight - (reduction != nullptr ? font * 3.0f : 0.0f)), 0.0f, floorDb, columns };
+    const Panel levels { plots.removeFromTop (plots.getHeight() - reductionHeight - (reduction != nullptr ? m.font * 3.0f : 0.0f)), 0.0f, floorDb, columns };
+    drawLevels (g, *this, levels, p, m);
 
-    levels.drawFrame (g, p, 12.0f, "dBFS", font * 0.85f);
-    drawLegend (g, { levels.area.getX() + font * 6.0f, levels.area.getY() - font * 1.3f }, { { "Input peak / RMS", p.input }, { "Output peak / RMS", p.output } }, p, font * 0.85f);
-
-    // The input as a soft area up to its peaks; the output as a band from its RMS
-    // up to its peaks, so both stay readable where they overlap.
-    const auto samplesPerColumn = (double) summary.lengthInSamples / (double) juce::jmax (1, columns);
-    const auto inputRms = rmsOf (input, samplesPerColumn, summary.sampleRate);
-    const auto outputRms = rmsOf (output, samplesPerColumn, summary.sampleRate);
-    const auto outputPeaks = peaksOf (output);
-    g.setColour (p.input.withAlpha (vintage ? 0.4f : 0.3f));
-    g.fillPath (levels.fill (peaksOf (input), false));
-    g.setColour (p.output.withAlpha (vintage ? 0.35f : 0.4f));
-    g.fillPath (levels.band (outputPeaks, outputRms));
-    g.setColour (p.input.darker (vintage ? 0.5f : 0.0f).brighter (vintage ? 0.0f : 0.3f));
-    g.strokePath (levels.line (inputRms), juce::PathStrokeType (juce::jmax (1.0f, 1.6f * scale)));
-    g.setColour (p.output);
-    g.strokePath (levels.line (outputRms), juce::PathStrokeType (juce::jmax (1.2f, 2.4f * scale)));
-
-    auto timeAxis = levels.area;
+    auto lowest = levels.area;
     if (reduction != nullptr)
     {
-        plots.removeFromTop (font * 3.0f);
-        float deepest = 0.0f;
-        for (int c = 0; c < reduction->getNumChannels(); ++c)
-            deepest = juce::jmax (deepest, reduction->getDeepest (c));
-        // Round ticks: 0, 2, 4, 6 dB; 0, 3, ... 12; 0, 5, ... 20.
-        const auto range = deepest > 12.0f ? 20.0f : (deepest > 6.0f ? 12.0f : 6.0f);
-        const Panel gr { plots, 0.0f, -range, columns };
-        gr.drawFrame (g, p, range == 6.0f ? 2.0f : range / 4.0f, "GR dB", font * 0.85f);
-
-        std::vector<std::pair<juce::String, juce::Colour>> entries;
-        for (int c = reduction->getNumChannels(); --c >= 0;)
-        {
-            std::vector<float> db;
-            for (auto v : reduction->getColumns (c))
-                db.push_back (-juce::jmax (0.0f, v));
-
-            const auto colour = p.reduction[c % 2];
-            g.setColour (colour.withAlpha (c == 0 ? 0.55f : 0.0f));
-            g.fillPath (gr.fill (db, true));
-            g.setColour (colour);
-            g.strokePath (gr.line (db), juce::PathStrokeType (juce::jmax (1.0f, 1.8f * scale)));
-            entries.insert (entries.begin(), { reduction->getNumChannels() == 1 ? juce::String ("Gain reduction") : juce::String (c == 0 ? "Gain reduction L" : "Gain reduction R"), colour });
-        }
-        drawLegend (g, { gr.area.getX() + font * 6.0f, gr.area.getY() - font * 1.3f }, entries, p, font * 0.85f);
-        timeAxis = gr.area;
+        plots.removeFromTop (m.font * 3.0f);
+        lowest = drawReduction (g, *reduction, plots, columns, p, m);
     }
-
-    // Time labels under the lowest panel, with grid lines through every panel.
-    const auto seconds = summary.seconds();
-    const auto step = tickStep (juce::jmax (seconds, 0.01), 12);
-    g.setFont (KXFonts::light (font * 0.85f));
-    for (double t = 0.0; t <= seconds + 1e-9; t += step)
-    {
-        const auto xx = levels.area.getX() + levels.area.getWidth() * (float) (seconds > 0.0 ? t / seconds : 0.0);
-        g.setColour (p.grid);
-        g.drawVerticalLine ((int) xx, levels.area.getY(), timeAxis.getBottom());
-        g.setColour (p.dimText);
-        g.drawText (timeText (t, step), juce::Rectangle<float> (xx - 50.0f, timeAxis.getBottom() + font * 0.4f, 100.0f, font * 1.4f), juce::Justification::centred);
-    }
+    drawTimeAxis (g, summary.seconds(), levels.area, lowest, p, m);
     return image;
 }
 
