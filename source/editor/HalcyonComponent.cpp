@@ -56,34 +56,8 @@ HalcyonComponent::HalcyonComponent (HalcyonC480Processor& p)
     header.toFront (false);
     header.setAlwaysOnTop (true);
 
-    header.setLogoCallback ([this]
-                            {
-                                menu->show();
-                                resized(); });
-    const auto showUpdate = [this]
-    { updateDialog->setVisible (true); };
-    header.setUpdateCallback (showUpdate);
-    menu->setUpdateClickCallback (showUpdate);
-    menu->setManualClickCallback ([]
-                                  { KXPlatform::openWebPage (juce::URL (HALCYON_MANUAL_URL)); });
-    menu->setAboutClickCallback ([this]
-                                 { aboutDialog->setVisible (true); });
-    menu->onHelp = [this] (const juce::String& help, const juce::String& value)
-    {
-        footer.setHelpText (help);
-        footer.setValueText (value);
-    };
-
-    hoverHelp.add (header.getSkinSwitch(), []
-                   { return juce::String (skinSwitchHelp); });
-    auto& presetBar = getPresetPanel();
-    hoverHelp.add (presetBar.favouriteButton, [&presetBar]
-                   { return presetBar.favouriteButton.getHoverHelp(); });
-    presetBar.presetLabel.onNotice = [this] (const juce::String& notice)
-    {
-        footer.setHelpText (notice);
-        footer.setValueText ({});
-    };
+    connectActions();
+    connectHelp();
 
     aboutDialog->setAlwaysOnTop (true);
     updateDialog->setAlwaysOnTop (true);
@@ -101,6 +75,41 @@ HalcyonComponent::HalcyonComponent (HalcyonC480Processor& p)
     { skinChanged(); };
     PictureCache::getInstance().addChangeListener (this);
     setSize (1, 1);
+}
+
+void HalcyonComponent::connectActions()
+{
+    header.setLogoCallback ([this]
+                            {
+                                menu->show();
+                                resized(); });
+    const auto showUpdate = [this]
+    { updateDialog->setVisible (true); };
+    header.setUpdateCallback (showUpdate);
+    menu->setUpdateClickCallback (showUpdate);
+    menu->setManualClickCallback ([]
+                                  { KXPlatform::openWebPage (juce::URL (HALCYON_MANUAL_URL)); });
+    menu->setAboutClickCallback ([this]
+                                 { aboutDialog->setVisible (true); });
+}
+
+void HalcyonComponent::connectHelp()
+{
+    menu->onHelp = [this] (const juce::String& help, const juce::String& value)
+    {
+        footer.setHelpText (help);
+        footer.setValueText (value);
+    };
+    hoverHelp.add (header.getSkinSwitch(), []
+                   { return juce::String (skinSwitchHelp); });
+    auto& presetBar = getPresetPanel();
+    hoverHelp.add (presetBar.favouriteButton, [&presetBar]
+                   { return presetBar.favouriteButton.getHoverHelp(); });
+    presetBar.presetLabel.onNotice = [this] (const juce::String& notice)
+    {
+        footer.setHelpText (notice);
+        footer.setValueText ({});
+    };
 }
 
 KXPresetPanel& HalcyonComponent::getPresetPanel() noexcept

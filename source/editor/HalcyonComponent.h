@@ -58,6 +58,10 @@ public:
     ValueOverlay& getValueOverlay() noexcept { return *valueOverlay; }
 
 private:
+    /** The header's and the menu's buttons to their actions: the menu, the dialogs, the manual. */
+    void connectActions();
+    /** The help texts of the menu, the skin switch and the heart, and the preset bar's notices, to the footer. */
+    void connectHelp();
     /** The front panel took the other skin: its pictures are prepared and all is repainted. */
     void skinChanged();
     void changeListenerCallback (juce::ChangeBroadcaster*) override { repaint(); }
