@@ -48,6 +48,75 @@ namespace
         }
         return axis;
     }
+
+    /** One source row filtered across into `width` premultiplied pixels. Premultiplied as
+        JUCE premultiplies a decoded pixel, so that a picture drawn at its own size comes out
+        exactly as JUCE's own decoding would draw it. */
+    struct AcrossFilter
+    {
+        const DecodedPicture& source;
+        juce::Rectangle<int> area;
+        const DecodedPicture* mask; // nullptr: no mask
+        juce::Point<int> maskOffset;
+        const AxisWeights& columns;
+        int width;
+        bool opaque;
+
+        void operator() (int j, float* out) const
+        {
+            const auto* row = source.row (area.getY() + j) + (size_t) area.getX() * (size_t) source.channels;
+            const auto* maskRow = mask != nullptr ? mask->row (maskOffset.y + j) + (size_t) maskOffset.x * 4 : nullptr;
+            for (size_t d = 0; d < (size_t) width; ++d)
+            {
+                float r = 0, g = 0, b = 0, a = 0;
+                const auto* w = columns.weights.data() + columns.start[d];
+                const auto count = columns.count[d];
+                const auto* p = row + (size_t) columns.first[d] * (size_t) source.channels;
+                if (opaque)
+                {
+                    for (int k = 0; k < count; ++k, p += 3)
+                    {
+                        r += w[k] * p[0];
+                        g += w[k] * p[1];
+                        b += w[k] * p[2];
+                        a += w[k] * 255.0f;
+                    }
+                }
+                else
+                {
+                    for (int k = 0, i = columns.first[d]; k < count; ++k, ++i, p += source.channels)
+                    {
+                        auto alpha = source.channels == 4 ? (int) p[3] : 255;
+                        if (maskRow != nullptr)
+                            alpha = (alpha * ((int) maskRow[(size_t) i * 4 + 3] + 1)) >> 8;
+                        const auto premultiplied = [alpha] (int c)
+                        { return (float) (alpha == 255 ? c : (c * alpha + 0x7f) >> 8); };
+                        r += w[k] * premultiplied (p[0]);
+                        g += w[k] * premultiplied (p[1]);
+                        b += w[k] * premultiplied (p[2]);
+                        a += w[k] * (float) alpha;
+                    }
+                }
+                out[4 * d] = r;
+                out[4 * d + 1] = g;
+                out[4 * d + 2] = b;
+                out[4 * d + 3] = a;
+            }
+        }
+    };
+
+    /** A row of summed premultiplied values as pixels, each channel at most its alpha. */
+    void storeRow (const float* sum, int width, juce::PixelARGB* line)
+    {
+        for (size_t d = 0; d < (size_t) width; ++d)
+        {
+            const auto* v = sum + 4 * d;
+            const auto alpha = (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (v[3]));
+            const auto channel = [alpha] (float value)
+            { return (juce::uint8) juce::jlimit (0, (int) alpha, juce::roundToInt (value)); };
+            line[d].setARGB (alpha, channel (v[0]), channel (v[1]), channel (v[2]));
+        }
+    }
 } // namespace
 
 Pixels::Pixels (juce::Image& image)
@@ -82,50 +151,7 @@ void resample (const DecodedPicture& source,
     const auto opaque = source.channels == 3 && ! useMask;
     const auto rowFloats = (size_t) width * 4;
 
-    // One source row filtered across into `width` premultiplied pixels. Premultiplied as
-    // JUCE premultiplies a decoded pixel, so that a picture drawn at its own size comes out
-    // exactly as JUCE's own decoding would draw it.
-    const auto across = [&] (int j, float* out)
-    {
-        const auto* row = source.row (area.getY() + j) + (size_t) area.getX() * (size_t) source.channels;
-        const auto* maskRow = useMask ? mask->row (maskOffset.y + j) + (size_t) maskOffset.x * 4 : nullptr;
-        for (size_t d = 0; d < (size_t) width; ++d)
-        {
-            float r = 0, g = 0, b = 0, a = 0;
-            const auto* w = columns.weights.data() + columns.start[d];
-            const auto count = columns.count[d];
-            const auto* p = row + (size_t) columns.first[d] * (size_t) source.channels;
-            if (opaque)
-            {
-                for (int k = 0; k < count; ++k, p += 3)
-                {
-                    r += w[k] * p[0];
-                    g += w[k] * p[1];
-                    b += w[k] * p[2];
-                    a += w[k] * 255.0f;
-                }
-            }
-            else
-            {
-                for (int k = 0, i = columns.first[d]; k < count; ++k, ++i, p += source.channels)
-                {
-                    auto alpha = source.channels == 4 ? (int) p[3] : 255;
-                    if (maskRow != nullptr)
-                        alpha = (alpha * ((int) maskRow[(size_t) i * 4 + 3] + 1)) >> 8;
-                    const auto premultiplied = [alpha] (int c)
-                    { return (float) (alpha == 255 ? c : (c * alpha + 0x7f) >> 8); };
-                    r += w[k] * premultiplied (p[0]);
-                    g += w[k] * premultiplied (p[1]);
-                    b += w[k] * premultiplied (p[2]);
-                    a += w[k] * (float) alpha;
-                }
-            }
-            out[4 * d] = r;
-            out[4 * d + 1] = g;
-            out[4 * d + 2] = b;
-            out[4 * d + 3] = a;
-        }
-    };
+    const AcrossFilter across { source, area, useMask ? mask : nullptr, maskOffset, columns, width, opaque };
 
     // Then down, keeping the two most recent rows filtered across: neighbouring device rows
     // share a source row at most, so every source row is filtered once.
@@ -154,15 +180,7 @@ void resample (const DecodedPicture& source,
                 sum[c] += w[k] * in[c];
         }
 
-        auto* line = reinterpret_cast<juce::PixelARGB*> (destination.data + (size_t) (destinationArea.getY() + e) * (size_t) destination.lineStride) + destinationArea.getX();
-        for (size_t d = 0; d < (size_t) width; ++d)
-        {
-            const auto* v = sum.data() + 4 * d;
-            const auto alpha = (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (v[3]));
-            const auto channel = [alpha] (float value)
-            { return (juce::uint8) juce::jlimit (0, (int) alpha, juce::roundToInt (value)); };
-            line[d].setARGB (alpha, channel (v[0]), channel (v[1]), channel (v[2]));
-        }
+        storeRow (sum.data(), width, reinterpret_cast<juce::PixelARGB*> (destination.data + (size_t) (destinationArea.getY() + e) * (size_t) destination.lineStride) + destinationArea.getX());
     }
 }
 } // namespace AreaResampler
