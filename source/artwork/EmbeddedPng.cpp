@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <sys/mman.h>
+#include <utility>
 
 PixelBuffer::PixelBuffer (size_t size)
 {
@@ -103,14 +103,26 @@ EmbeddedPng::EmbeddedPng (const void* data, size_t size)
 
     std::vector<Segment> listed;
     std::vector<std::pair<const std::uint8_t*, size_t>> imageData;
+    if (! readChunks (bytes, size, listed, imageData))
+        return;
+    joinImageData (imageData);
+
+    // The zlib header: deflate, no preset dictionary.
+    if (streamSize < 2 || (stream[0] & 0x0f) != 8 || (stream[1] & 0x20) != 0 || ((stream[0] << 8) | stream[1]) % 31 != 0)
+        return;
+    acceptSegments (std::move (listed));
+}
+
+bool EmbeddedPng::readChunks (const std::uint8_t* bytes, size_t size, std::vector<Segment>& listed, std::vector<std::pair<const std::uint8_t*, size_t>>& imageData)
+{
     bool sawHeader = false, sawEnd = false;
-    for (size_t pos = sizeof (signature); pos + 12 <= size && ! sawEnd;)
+    for (size_t pos = 8; pos + 12 <= size && ! sawEnd;)
     {
         const auto length = (size_t) bigEndian32 (bytes + pos);
         const auto* type = bytes + pos + 4;
         const auto* body = bytes + pos + 8;
         if (length > size - pos - 12)
-            return;
+            return false;
 
         if (std::memcmp (type, "IHDR", 4) == 0 && length == 13)
         {
@@ -119,14 +131,14 @@ EmbeddedPng::EmbeddedPng (const void* data, size_t size)
             const auto depth = body[8], colour = body[9], interlace = body[12];
             channels = colour == 2 ? 3 : (colour == 6 ? 4 : 0);
             if (depth != 8 || channels == 0 || interlace != 0 || width <= 0 || height <= 0 || width > 1 << 16 || height > 1 << 16)
-                return;
+                return false;
             sawHeader = true;
         }
         else if (std::memcmp (type, SegmentedPng::chunkType, 4) == 0 && length >= 4)
         {
             const auto count = (size_t) bigEndian32 (body);
             if (count == 0 || length != 4 + 8 * count)
-                return;
+                return false;
             for (size_t i = 0; i < count; ++i)
                 listed.push_back ({ (int) bigEndian32 (body + 4 + 8 * i), (size_t) bigEndian32 (body + 8 + 8 * i) });
         }
@@ -140,24 +152,25 @@ EmbeddedPng::EmbeddedPng (const void* data, size_t size)
         }
         pos += 12 + length;
     }
+    return sawHeader;
+}
 
+void EmbeddedPng::joinImageData (const std::vector<std::pair<const std::uint8_t*, size_t>>& imageData)
+{
     if (imageData.size() == 1)
     {
         stream = imageData.front().first;
         streamSize = imageData.front().second;
-    }
-    else
-    {
-        for (auto [body, length] : imageData)
-            joined.insert (joined.end(), body, body + length);
-        stream = joined.data();
-        streamSize = joined.size();
-    }
-
-    // The zlib header: deflate, no preset dictionary.
-    if (! sawHeader || streamSize < 2 || (stream[0] & 0x0f) != 8 || (stream[1] & 0x20) != 0 || ((stream[0] << 8) | stream[1]) % 31 != 0)
         return;
+    }
+    for (auto [body, length] : imageData)
+        joined.insert (joined.end(), body, body + length);
+    stream = joined.data();
+    streamSize = joined.size();
+}
 
+void EmbeddedPng::acceptSegments (std::vector<Segment> listed)
+{
     if (listed.empty())
         listed.push_back ({ 0, 2 });
 
@@ -167,7 +180,6 @@ EmbeddedPng::EmbeddedPng (const void* data, size_t size)
     for (size_t i = 1; i < listed.size(); ++i)
         if (listed[i].firstRow <= listed[i - 1].firstRow || listed[i].firstRow >= height || listed[i].offset <= listed[i - 1].offset || listed[i].offset >= streamSize)
             return;
-
     segments = std::move (listed);
 }
 

@@ -78,6 +78,13 @@ private:
     };
 
     int rowsOf (int index) const;
+    /** Reads the chunks after the signature: the header, the segment list and the image data
+        pieces; false for a file this decoder does not read. */
+    bool readChunks (const std::uint8_t* bytes, size_t size, std::vector<Segment>& listed, std::vector<std::pair<const std::uint8_t*, size_t>>& imageData);
+    /** The compressed stream: the one image data chunk in place, or the pieces joined. */
+    void joinImageData (const std::vector<std::pair<const std::uint8_t*, size_t>>& imageData);
+    /** Takes the listed segments (or one for the whole picture) when they are in order. */
+    void acceptSegments (std::vector<Segment> listed);
 
     // The zlib stream: where the one IDAT chunk lies, or every IDAT chunk's data joined.
     const std::uint8_t* stream = nullptr;
