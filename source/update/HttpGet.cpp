@@ -48,6 +48,51 @@ namespace
         }();
         return ready;
     }
+
+    /** A GET of `address` within the limits, writing into `transfer`: http and https only,
+        at most three redirects, no signals. */
+    void configure (CURL* handle, const juce::String& address, const HttpLimits& limits, Transfer& transfer)
+    {
+        curl_easy_setopt (handle, CURLOPT_URL, address.toRawUTF8());
+        curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt (handle, CURLOPT_MAXREDIRS, 3L);
+        curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, (long) limits.connectTimeoutMs);
+        curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, (long) limits.totalTimeoutMs);
+        curl_easy_setopt (handle, CURLOPT_FAILONERROR, 1L);
+        curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
+        // The system resolver cannot be interrupted, and without this libcurl waits for it when
+        // a request ends early: a silent DNS server would hold up closing the plug-in (and end
+        // the request only after the resolver's own timeouts, past the limit above). With it, a
+        // lookup still running is left to finish on its own.
+        curl_easy_setopt (handle, CURLOPT_QUICK_EXIT, 1L);
+        curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, receive);
+        curl_easy_setopt (handle, CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt (handle, CURLOPT_USERAGENT, "KX Halcyon 480 Levelkeeper");
+    }
+
+    /** Runs the transfer until it ends or is cancelled; its result, and whether it still runs. */
+    std::pair<CURLcode, bool> perform (CURLM* multi, CURL* handle, const std::atomic<bool>& cancelled)
+    {
+        curl_multi_add_handle (multi, handle);
+        int running = 1;
+        while (running > 0 && ! cancelled.load())
+        {
+            if (curl_multi_perform (multi, &running) != CURLM_OK)
+                break;
+            if (running > 0)
+                curl_multi_poll (multi, nullptr, 0, 50, nullptr);
+        }
+
+        CURLcode result = CURLE_OK;
+        int queued = 0;
+        while (auto* message = curl_multi_info_read (multi, &queued))
+            if (message->msg == CURLMSG_DONE)
+                result = message->data.result;
+        curl_multi_remove_handle (multi, handle);
+        return { result, running > 0 };
+    }
 } // namespace
 
 HttpResponse httpGet (const juce::String& address, const HttpLimits& limits, const std::atomic<bool>& cancelled)
@@ -68,43 +113,8 @@ HttpResponse httpGet (const juce::String& address, const HttpLimits& limits, con
     }
 
     Transfer transfer { {}, limits.maxBytes };
-    auto* handle = easy.get();
-    curl_easy_setopt (handle, CURLOPT_URL, address.toRawUTF8());
-    curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt (handle, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, (long) limits.connectTimeoutMs);
-    curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, (long) limits.totalTimeoutMs);
-    curl_easy_setopt (handle, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
-    // The system resolver cannot be interrupted, and without this libcurl waits for it when
-    // a request ends early: a silent DNS server would hold up closing the plug-in (and end
-    // the request only after the resolver's own timeouts, past the limit above). With it, a
-    // lookup still running is left to finish on its own.
-    curl_easy_setopt (handle, CURLOPT_QUICK_EXIT, 1L);
-    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, receive);
-    curl_easy_setopt (handle, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt (handle, CURLOPT_USERAGENT, "KX Halcyon 480 Levelkeeper");
-
-    curl_multi_add_handle (multi.get(), handle);
-
-    int running = 1;
-    while (running > 0 && ! cancelled.load())
-    {
-        if (curl_multi_perform (multi.get(), &running) != CURLM_OK)
-            break;
-        if (running > 0)
-            curl_multi_poll (multi.get(), nullptr, 0, 50, nullptr);
-    }
-
-    CURLcode result = CURLE_OK;
-    int queued = 0;
-    while (auto* message = curl_multi_info_read (multi.get(), &queued))
-        if (message->msg == CURLMSG_DONE)
-            result = message->data.result;
-
-    curl_multi_remove_handle (multi.get(), handle);
+    configure (easy.get(), address, limits, transfer);
+    const auto [result, stillRunning] = perform (multi.get(), easy.get(), cancelled);
 
     if (cancelled.load())
         response.error = "cancelled";
@@ -112,7 +122,7 @@ HttpResponse httpGet (const juce::String& address, const HttpLimits& limits, con
         response.error = "the response is larger than " + juce::String ((int) limits.maxBytes) + " bytes";
     else if (result != CURLE_OK)
         response.error = curl_easy_strerror (result);
-    else if (running > 0)
+    else if (stillRunning)
         response.error = "the transfer stopped";
     else
     {
