@@ -33,13 +33,13 @@ void resetControls (Controls& c) noexcept
     resetGroup (distortionGroup, c);
 }
 
-void declareModule (UI* ui, const char* root, Controls& c, float* hpf, float* mismatch, MeterOutputs* meters, int numChannels)
+namespace
 {
-    ui->openVerticalBox (root);
-
-    ui->declare (nullptr, "0", "");
-    ui->openHorizontalBox ("A");
+    /** Group "A": the front-panel controls ("HPF" in the stereo module) and the release group. */
+    void declareControlsAndRelease (UI* ui, Controls& c, float* hpf, float* mismatch)
     {
+        ui->declare (nullptr, "0", "");
+        ui->openHorizontalBox ("A");
         ui->declare (nullptr, "1", "");
         ui->openHorizontalBox ("Controls");
         for (int i = 0; i < (int) std::size (controlsGroup); ++i)
@@ -57,12 +57,14 @@ void declareModule (UI* ui, const char* root, Controls& c, float* hpf, float* mi
         for (const auto& s : releaseGroup)
             declareSlider (ui, s, c);
         ui->closeBox();
+        ui->closeBox();
     }
-    ui->closeBox();
 
-    ui->declare (nullptr, "1", "");
-    ui->openHorizontalBox ("B");
+    /** Group "B": calibration and distortion. */
+    void declareCalibrationAndDistortion (UI* ui, Controls& c)
     {
+        ui->declare (nullptr, "1", "");
+        ui->openHorizontalBox ("B");
         ui->declare (nullptr, "2", "");
         ui->openHorizontalBox ("Calibration");
         for (const auto& s : calibrationGroup)
@@ -74,31 +76,42 @@ void declareModule (UI* ui, const char* root, Controls& c, float* hpf, float* mi
         for (const auto& s : distortionGroup)
             declareSlider (ui, s, c);
         ui->closeBox();
+        ui->closeBox();
     }
-    ui->closeBox();
 
-    struct MeterDecl
+    /** The three meter outputs, each once per channel, channel 0 first. */
+    void declareMeters (UI* ui, MeterOutputs* meters, int numChannels)
     {
-        const char* label;
-        MeterCell MeterOutputs::*cell;
-        const char* order;
-        float min, max;
-    };
-    static constexpr MeterDecl meterDecls[] = {
-        { "THRESHOLD", &MeterOutputs::threshold, "4", 0.0f, 1.0f },
-        { "METERBAR", &MeterOutputs::meterBar, "5", -20.0f, 3.0f },
-        { "OVERLOAD", &MeterOutputs::overload, "6", 0.0f, 1.0f },
-    };
-    for (const auto& m : meterDecls)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
+        struct MeterDecl
         {
-            MeterCell* cell = &(meters[ch].*(m.cell));
-            ui->declare (cell, m.order, "");
-            ui->addHorizontalBargraph (m.label, cell, m.min, m.max);
+            const char* label;
+            MeterCell MeterOutputs::*cell;
+            const char* order;
+            float min, max;
+        };
+        static constexpr MeterDecl meterDecls[] = {
+            { "THRESHOLD", &MeterOutputs::threshold, "4", 0.0f, 1.0f },
+            { "METERBAR", &MeterOutputs::meterBar, "5", -20.0f, 3.0f },
+            { "OVERLOAD", &MeterOutputs::overload, "6", 0.0f, 1.0f },
+        };
+        for (const auto& m : meterDecls)
+        {
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                MeterCell* cell = &(meters[ch].*(m.cell));
+                ui->declare (cell, m.order, "");
+                ui->addHorizontalBargraph (m.label, cell, m.min, m.max);
+            }
         }
     }
+} // namespace
 
+void declareModule (UI* ui, const char* root, Controls& c, float* hpf, float* mismatch, MeterOutputs* meters, int numChannels)
+{
+    ui->openVerticalBox (root);
+    declareControlsAndRelease (ui, c, hpf, mismatch);
+    declareCalibrationAndDistortion (ui, c);
+    declareMeters (ui, meters, numChannels);
     ui->closeBox();
 }
 } // namespace halcyon::dsp
