@@ -4,6 +4,9 @@
 #include "dsp/chain/ChainControls.h"
 #include "dsp/chain/ChannelChain.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace halcyon::dsp
 {
 /** The lifecycle both compressor modules share: init runs instanceInit, which computes the
@@ -68,6 +71,47 @@ protected:
         m->declare ("author", "Kaleidobox");
         m->declare ("version", HALCYON_VERSION_STRING);
         m->declare ("description", description);
+    }
+
+    /** The chunk loop both modules run, from their computeChunks: per chunk of at most
+        chunkSize samples, the sanitised input (the channels interleaved), the smoothed values
+        towards `targets` with each run of samples' release coefficients (`setReleases (from,
+        to, smoothed)`), the detection, the module's step from detected to applied gains
+        (`applyGains (length)`), and the rest of the chain into the outputs; after the block,
+        the meter bar's last samples. The module has `numChannels`, `chain`, `meters`,
+        `smoothers`, `smoothersSettle`, `sampleValues`, `input`, `releaseCoef`, `scratch` and,
+        for two channels, `output`. */
+    template <typename Targets, typename SetReleases, typename ApplyGains>
+    [[gnu::always_inline]] void runChunks (int count, float** inputs, float** outputs, const BlockValues& block, const Targets& targets, SetReleases&& setReleases, ApplyGains&& applyGains) noexcept
+    {
+        auto& m = static_cast<Module&> (*this);
+        constexpr int lanes = Module::numChannels;
+        if (std::exchange (m.smoothersSettle, false))
+            m.smoothers.settleAt (targets, constants.smoothPole);
+
+        for (int start = 0; start < count; start += chunkSize)
+        {
+            const int length = std::min (chunkSize, count - start);
+            for (int n = 0; n < length; ++n)
+                for (int ch = 0; ch < lanes; ++ch)
+                    m.input[lanes * n + ch] = sanitiseInput (inputs[ch][start + n]);
+            m.sampleValues.track (length, m.smoothers, targets, block.knee, constants, setReleases);
+
+            m.sampleValues.withValues ([&] (const auto& values)
+                                       {
+                m.chain.detect (length, m.input, values, m.releaseCoef, block, constants, m.scratch, m.meters);
+                applyGains (length);
+                if constexpr (lanes == 1)
+                    m.chain.render (length, m.input, values, block, constants, m.scratch, outputs[0] + start, m.meters);
+                else
+                    m.chain.render (length, m.input, values, block, constants, m.scratch, m.output, m.meters); });
+
+            if constexpr (lanes > 1)
+                for (int n = 0; n < length; ++n)
+                    for (int ch = 0; ch < lanes; ++ch)
+                        outputs[ch][start + n] = m.output[lanes * n + ch];
+        }
+        m.chain.finishBlock (constants, m.scratch, m.meters);
     }
 
     int sampleRate = 0; // as given, unclamped; only reported back

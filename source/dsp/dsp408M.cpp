@@ -9,7 +9,7 @@ using namespace halcyon::dsp;
 
 void dsp408M::buildUserInterface (UI* ui)
 {
-    declareModule (ui, "408ModuleM", controls, nullptr, nullptr, &meters, 1);
+    declareModule (ui, "408ModuleM", controls, nullptr, nullptr, meters, numChannels);
 }
 
 void dsp408M::instanceResetUserInterface()
@@ -21,7 +21,7 @@ void dsp408M::instanceClear()
 {
     smoothers = {};
     smoothersSettle = true;
-    channel.clear();
+    chain.clear();
     sampleValues = {};
 }
 
@@ -33,27 +33,15 @@ void dsp408M::metadata (Meta* m)
 void dsp408M::computeChunks (int count, float** inputs, float** outputs) noexcept
 {
     const auto block = BlockValues::make (controls, constants);
-    if (std::exchange (smoothersSettle, false))
-        smoothers.settleAt (block.targets, constants.smoothPole);
-    const float* in = inputs[0];
-    float* out = outputs[0];
-
-    for (int start = 0; start < count; start += chunkSize)
-    {
-        const int length = std::min (chunkSize, count - start);
-        for (int n = 0; n < length; ++n)
-            input[n] = sanitiseInput (in[start + n]);
-        sampleValues.track (length, smoothers, block.targets, block.knee, constants, [this] (int from, int to, const float*)
-                            { std::fill (releaseCoef + from, releaseCoef + to, sampleValues.latest().releaseCoef); });
-
-        sampleValues.withValues ([&] (const auto& values)
-                                 {
-            channel.detect (length, input, values, releaseCoef, block, constants, scratch, &meters);
+    runChunks (
+        count, inputs, outputs, block, block.targets, [this] (int from, int to, const float*)
+        { std::fill (releaseCoef + from, releaseCoef + to, sampleValues.latest().releaseCoef); },
+        [this] (int length)
+        {
+            // one channel: the detected gain is the applied one
             for (int n = 0; n < length; ++n)
                 scratch.setAppliedDb (n, scratch.gainDb[n]);
-            channel.render (length, input, values, block, constants, scratch, out + start, &meters); });
-    }
-    channel.finishBlock (constants, scratch, &meters);
+        });
 }
 
 template class halcyon::dsp::CompressorModule<dsp408M>;

@@ -21,11 +21,12 @@ private:
     [[gnu::always_inline]] inline void computeChunks (int count, float** inputs, float** outputs) noexcept;
 
     halcyon::dsp::Controls controls {};
-    halcyon::dsp::MeterOutputs meters;
+    static constexpr int numChannels = 1;
+    halcyon::dsp::MeterOutputs meters[numChannels];
 
     halcyon::dsp::SmootherBank<halcyon::dsp::numCommonSmoothers> smoothers;
     bool smoothersSettle = true; // after init or a reset, the next block starts them settled
-    halcyon::dsp::ChannelChainOf<float> channel;
+    halcyon::dsp::ChannelChainOf<float> chain;
     halcyon::dsp::SampleValueTrack sampleValues;
 
     // per chunk: the sanitised input, the release coefficients and the stages' intermediate values

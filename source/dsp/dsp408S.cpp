@@ -28,7 +28,7 @@ void dsp408S::instanceClear()
 {
     smoothers = {};
     smoothersSettle = true;
-    channels.clear();
+    chain.clear();
     sampleValues = {};
     release1Valid = false;
 }
@@ -62,28 +62,16 @@ inline void dsp408S::setSampleReleases (int from, int to, float linkAmount, floa
 void dsp408S::computeChunks (int count, float** inputs, float** outputs) noexcept
 {
     const auto block = BlockValues::make (controls, constants);
-
     std::array<float, numSmoothers> targets {};
     std::copy (block.targets.begin(), block.targets.end(), targets.begin());
     targets[smLink] = linkGain * hpf;
-    if (std::exchange (smoothersSettle, false))
-        smoothers.settleAt (targets, constants.smoothPole);
     const float mismatchAmount = mismatch;
 
-    for (int start = 0; start < count; start += chunkSize)
-    {
-        const int length = std::min (chunkSize, count - start);
-        for (int n = 0; n < length; ++n)
-            for (int ch = 0; ch < numChannels; ++ch)
-                input[numChannels * n + ch] = sanitiseInput (inputs[ch][start + n]);
-
-        sampleValues.track (length, smoothers, targets, block.knee, constants, [this, mismatchAmount] (int from, int to, const float* smoothed)
-                            { setSampleReleases (from, to, smoothed[smLink], mismatchAmount); });
-
-        sampleValues.withValues ([&] (const auto& values)
-                                 {
-            channels.detect (length, input, values, releaseCoef, block, constants, scratch, meters);
-
+    runChunks (
+        count, inputs, outputs, block, targets, [this, mismatchAmount] (int from, int to, const float* smoothed)
+        { setSampleReleases (from, to, smoothed[smLink], mismatchAmount); },
+        [this] (int length)
+        {
             // the link pulls each channel's applied gain towards the deeper of the two
             for (int n = 0; n < length; ++n)
             {
@@ -92,13 +80,7 @@ void dsp408S::computeChunks (int count, float** inputs, float** outputs) noexcep
                 for (int ch = 0; ch < numChannels; ++ch)
                     scratch.setAppliedDb (numChannels * n + ch, link[n] * (linkedDb - gainDb[ch]) + gainDb[ch]);
             }
-
-            channels.render (length, input, values, block, constants, scratch, output, meters); });
-        for (int n = 0; n < length; ++n)
-            for (int ch = 0; ch < numChannels; ++ch)
-                outputs[ch][start + n] = output[numChannels * n + ch];
-    }
-    channels.finishBlock (constants, scratch, meters);
+        });
 }
 
 template class halcyon::dsp::CompressorModule<dsp408S>;

@@ -40,7 +40,7 @@ private:
     halcyon::dsp::SmootherBank<numSmoothers> smoothers;
     bool smoothersSettle = true; // after init or a reset, the next block starts them settled
     // both channels' chains, side by side in the lanes of one ChannelPair
-    halcyon::dsp::ChannelChainOf<halcyon::dsp::ChannelPair> channels;
+    halcyon::dsp::ChannelChainOf<halcyon::dsp::ChannelPair> chain;
     halcyon::dsp::SampleValueTrack sampleValues;
 
     // per chunk, both channels interleaved: the sanitised inputs, each channel's release
