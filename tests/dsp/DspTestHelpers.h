@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -148,5 +149,23 @@ inline bool allFinite (const Signal& s)
         if (! std::isfinite (v))
             return false;
     return true;
+}
+/** The amplitude ratio a filter gives a sine of `freq` at 48 kHz, once it has settled. */
+inline double steadyGain (float freq, const std::function<float (float)>& filter)
+{
+    // amplitude ratio of a sine over the last 0.5 s of 1.5 s
+    const int n = 72000;
+    double inSum = 0.0, outSum = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = (float) std::sin (6.283185307179586 * freq * i / 48000.0f);
+        const float y = filter (x);
+        if (i >= n - 24000)
+        {
+            inSum += (double) x * x;
+            outSum += (double) y * y;
+        }
+    }
+    return std::sqrt (outSum / inSum);
 }
 } // namespace halcyon::test::dsp
