@@ -18,6 +18,11 @@ namespace halcyon::test::dsp
 {
 inline constexpr int sampleRate = 48000;
 inline constexpr double twoPi = 6.283185307179586;
+/** The building blocks' tests' rate, as the blocks take it. */
+inline constexpr float rate = 48000.0f;
+
+/** True when two floats have the same bits (-0 and +0 differ, a NaN equals itself). */
+inline bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
 
 using Signal = std::vector<float>;
 

@@ -7,21 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
-#include <cmath>
-#include <cstring>
-#include <functional>
-#include <limits>
-#include <vector>
-
 using namespace halcyon::dsp;
-
-namespace
-{
-[[maybe_unused]] constexpr float rate = 48000.0f;
-
-[[maybe_unused]] bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
-} // namespace
+using namespace halcyon::test::dsp;
 
 TEST (DspBlocks, ParamSmootherSettlesOnTheControlValueWithA22msTimeConstant)
 {
@@ -94,4 +81,3 @@ TEST (DspBlocks, PeakHolderRestartsOnAnEqualOrLargerValue)
         EXPECT_EQ (h.process (0.1f, 3.0f), 0.5f);
     EXPECT_EQ (h.process (0.9f, 3.0f), 0.9f); // larger value wins at once
 }
-

@@ -5,22 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
-#include <cmath>
-#include <cstring>
-#include <functional>
-#include <limits>
-#include <vector>
-
 using namespace halcyon::dsp;
-using halcyon::test::dsp::steadyGain;
-
-namespace
-{
-[[maybe_unused]] constexpr float rate = 48000.0f;
-
-[[maybe_unused]] bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
-} // namespace
+using namespace halcyon::test::dsp;
 
 //==============================================================================
 TEST (DspBlocks, HighShelfHasUnityDcGainAndASquaredAboveTheCorner)
