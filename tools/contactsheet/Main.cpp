@@ -138,64 +138,71 @@ juce::String captionOf (const Resource& r)
     return r.fileName + "  " + juce::String (r.width) + " x " + juce::String (r.height);
 }
 
-juce::Image contactSheet (const ArtworkFolder& art, const std::function<bool (const Resource&)>& include)
+constexpr int sheetWidth = 3000, tileMargin = 24, captionHeight = 34;
+
+/** One picture's tile: its caption and the frames shown of it, side by side. */
+struct Tile
 {
-    constexpr int width = 3000, margin = 24, caption = 34;
-    const auto font = Typesetter::medium (20.0f);
+    const Resource* resource;
+    std::vector<juce::Image> frames;
+    int width, height;
+};
 
-    struct Tile
+/** The frames shown of a picture, each reduced to fit a tile. */
+Tile makeTile (const ArtworkFolder& art, const Resource& r, const juce::Font& font)
+{
+    Tile tile { &r, {}, 0, 0 };
+    const auto image = art.get (r);
+    for (auto f : framesToShow (r))
     {
-        const Resource* resource;
-        std::vector<juce::Image> frames;
-        int width, height;
-    };
-
-    std::vector<Tile> tiles;
-    for (auto& r : resources())
-    {
-        if (! include (r))
-            continue;
-
-        Tile tile { &r, {}, 0, 0 };
-        const auto image = art.get (r);
-        for (auto f : framesToShow (r))
+        auto frame = image.isValid() ? image.getClippedImage (r.frameArea (f)).createCopy() : juce::Image();
+        const auto maxHeight = r.kind == Kind::background ? 580 : 300;
+        if (frame.isValid() && (frame.getHeight() > maxHeight || frame.getWidth() > sheetWidth - 2 * tileMargin))
         {
-            auto frame = image.isValid() ? image.getClippedImage (r.frameArea (f)).createCopy() : juce::Image();
-            const auto maxHeight = r.kind == Kind::background ? 580 : 300;
-            if (frame.isValid() && (frame.getHeight() > maxHeight || frame.getWidth() > width - 2 * margin))
-            {
-                const auto k = std::min ((double) maxHeight / frame.getHeight(), (double) (width - 2 * margin) / frame.getWidth());
-                frame = reduce (frame, std::max (1, (int) (frame.getWidth() * k)), std::max (1, (int) (frame.getHeight() * k)));
-            }
-            if (frame.isValid())
-            {
-                tile.width += frame.getWidth() + (tile.frames.empty() ? 0 : 8);
-                tile.height = std::max (tile.height, frame.getHeight());
-                tile.frames.push_back (frame);
-            }
+            const auto k = std::min ((double) maxHeight / frame.getHeight(), (double) (sheetWidth - 2 * tileMargin) / frame.getWidth());
+            frame = reduce (frame, std::max (1, (int) (frame.getWidth() * k)), std::max (1, (int) (frame.getHeight() * k)));
         }
-        tile.width = std::max (tile.width, (int) Typesetter::width (font, captionOf (r)) + 10);
-        tile.height += caption;
-        tiles.push_back (std::move (tile));
-    }
-
-    // Flow the tiles into rows.
-    std::vector<juce::Point<int>> positions;
-    int x = margin, y = margin, rowHeight = 0;
-    for (auto& t : tiles)
-    {
-        if (x + t.width > width - margin && x > margin)
+        if (frame.isValid())
         {
-            x = margin;
-            y += rowHeight + margin;
+            tile.width += frame.getWidth() + (tile.frames.empty() ? 0 : 8);
+            tile.height = std::max (tile.height, frame.getHeight());
+            tile.frames.push_back (frame);
+        }
+    }
+    tile.width = std::max (tile.width, (int) Typesetter::width (font, captionOf (r)) + 10);
+    tile.height += captionHeight;
+    return tile;
+}
+
+/** Where each tile goes when they flow into rows; the sheet's height. */
+int flowTiles (const std::vector<Tile>& tiles, std::vector<juce::Point<int>>& positions)
+{
+    int x = tileMargin, y = tileMargin, rowHeight = 0;
+    for (const auto& t : tiles)
+    {
+        if (x + t.width > sheetWidth - tileMargin && x > tileMargin)
+        {
+            x = tileMargin;
+            y += rowHeight + tileMargin;
             rowHeight = 0;
         }
         positions.push_back ({ x, y });
-        x += t.width + margin;
+        x += t.width + tileMargin;
         rowHeight = std::max (rowHeight, t.height);
     }
+    return y + rowHeight + tileMargin;
+}
 
-    juce::Image sheet (juce::Image::ARGB, width, y + rowHeight + margin, true, juce::SoftwareImageType());
+juce::Image contactSheet (const ArtworkFolder& art, const std::function<bool (const Resource&)>& include)
+{
+    const auto font = Typesetter::medium (20.0f);
+    std::vector<Tile> tiles;
+    for (auto& r : resources())
+        if (include (r))
+            tiles.push_back (makeTile (art, r, font));
+
+    std::vector<juce::Point<int>> positions;
+    juce::Image sheet (juce::Image::ARGB, sheetWidth, flowTiles (tiles, positions), true, juce::SoftwareImageType());
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (0xff3a3b3e));
 
@@ -205,7 +212,7 @@ juce::Image contactSheet (const ArtworkFolder& art, const std::function<bool (co
         auto p = positions[i];
         g.setColour (juce::Colour (0xffe0e0e0));
         g.fillPath (Typesetter::line (font, captionOf (*t.resource), { (float) p.x, (float) p.y + 12.0f }, juce::Justification::left));
-        p.y += caption;
+        p.y += captionHeight;
         for (auto& frame : t.frames)
         {
             // Light-on-transparent pictures are shown on the bars' colour, masks on black.
