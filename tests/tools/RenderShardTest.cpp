@@ -9,6 +9,7 @@
 
 #include <map>
 #include <set>
+#include <sys/stat.h>
 
 namespace
 {
@@ -221,6 +222,16 @@ TEST_F (RenderShardTest, ARerunWithSkipExistingRendersOnlyWhatIsMissingAndKeepsT
         EXPECT_EQ (entry["loudness"]["output"]["integratedLufs"], before["files"][i]["loudness"]["output"]["integratedLufs"]) << "figures kept or made again";
         EXPECT_EQ ((bool) entry["skipped"], i != 0);
     }
+}
+
+TEST_F (RenderShardTest, AShardReportThatIsAFifoIsRefusedNotWaitedOn)
+{
+    const auto fifo = folder.getChildFile ("shard0.json");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto run = runTool ({ "--merge-reports", folder.getChildFile ("merged.json").getFullPathName(), fifo.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 2) << run.output;
+    EXPECT_TRUE (run.output.contains ("not a JSON report")) << run.output;
+    EXPECT_FALSE (folder.getChildFile ("merged.json").exists());
 }
 
 TEST_F (RenderShardTest, ABadShardIsRefusedWithOneLine)

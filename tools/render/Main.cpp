@@ -55,6 +55,9 @@ private:
     int lastPercent = -1;
 };
 
+/** The largest JSON report read back (a shard's, or the one a re-run replaces). */
+constexpr size_t largestReportBytes = size_t (512) << 20;
+
 /** The code path the chain runs in this process. */
 juce::String codePath()
 {
@@ -72,10 +75,12 @@ int mergeReports (const halcyon::RenderOptions& options)
     juce::StringArray names;
     for (const auto& file : options.inputs)
     {
+        // Read without blocking and within bounds: a FIFO or a device named as a report is refused.
         juce::var report;
-        if (! file.existsAsFile() || juce::JSON::parse (file.loadFileAsString(), report).failed() || ! report.isObject())
+        const auto text = halcyon::readTextFile (file, largestReportBytes);
+        if (! text || juce::JSON::parse (*text, report).failed() || ! report.isObject())
         {
-            std::fprintf (stderr, "halcyon-render: cannot read the shard report '%s'\n", file.getFullPathName().toRawUTF8());
+            std::fprintf (stderr, "halcyon-render: cannot read the shard report '%s': not a JSON report (a regular file of at most %d MiB)\n", file.getFullPathName().toRawUTF8(), (int) (largestReportBytes >> 20));
             return 2;
         }
         reports.add (report);
@@ -151,9 +156,9 @@ int render (const halcyon::RenderOptions& options)
     const auto jobFiles = halcyon::keepShard (jobs, options.shard);
     // A re-run that keeps existing outputs keeps their entries of the report it replaces.
     halcyon::ReportContext context { options.shard, options.isBatch() ? jobFiles : 0, codePath(), {} };
-    if (options.skipExisting && options.json.existsAsFile())
-        if (juce::JSON::parse (options.json.loadFileAsString(), context.previous).failed())
-            context.previous = juce::var();
+    if (options.skipExisting)
+        if (const auto text = halcyon::readTextFile (options.json, largestReportBytes); ! text || juce::JSON::parse (*text, context.previous).failed())
+            context.previous = juce::var(); // none, or no regular file of ours: nothing to keep
 
     const auto wallSeconds = runPlannedJobs (options, jobs);
     const auto failures = std::count_if (jobs.begin(), jobs.end(), [] (const halcyon::JobOutcome& j)
