@@ -234,6 +234,22 @@ TEST_F (RenderShardTest, AShardReportThatIsAFifoIsRefusedNotWaitedOn)
     EXPECT_FALSE (folder.getChildFile ("merged.json").exists());
 }
 
+TEST_F (RenderShardTest, TheMergedReportNeverReplacesAShardReport)
+{
+    ASSERT_EQ (shard (0).exitCode, 0);
+    const auto report = folder.getChildFile ("shard0.json");
+    const auto before = report.loadFileAsString();
+    // The same file by another spelling of its path, too.
+    const auto spelled = folder.getChildFile ("in/../shard0.json").getFullPathName();
+    for (const auto& out : { report.getFullPathName(), spelled })
+    {
+        const auto run = runTool ({ "--merge-reports", out, report.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 2) << run.output;
+        EXPECT_TRUE (run.output.contains ("would overwrite a shard report")) << run.output;
+    }
+    EXPECT_EQ (report.loadFileAsString(), before);
+}
+
 TEST_F (RenderShardTest, ABadShardIsRefusedWithOneLine)
 {
     for (const auto& args : { juce::StringArray { in.getFullPathName(), "--out-dir", out.getFullPathName(), "--shard", "3/3" },

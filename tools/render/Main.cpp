@@ -1,5 +1,6 @@
 // halcyon-render: the plug-in's processor on the command line.
 
+#include "FileIdentity.h"
 #include "RenderReport.h"
 #include "StandardStreams.h"
 #include "StopSignals.h"
@@ -73,8 +74,15 @@ int mergeReports (const halcyon::RenderOptions& options)
 {
     juce::Array<juce::var> reports;
     juce::StringArray names;
+    const auto mergedIdentity = halcyon::identityOf (options.mergedReport);
     for (const auto& file : options.inputs)
     {
+        // The merged report replaces its file: never one of the reports it is made from.
+        if (halcyon::identityOf (file) == mergedIdentity)
+        {
+            std::fprintf (stderr, "halcyon-render: the merged report '%s' would overwrite a shard report; give it another name\n", options.mergedReport.getFullPathName().toRawUTF8());
+            return 2;
+        }
         // Read without blocking and within bounds: a FIFO or a device named as a report is refused.
         juce::var report;
         const auto text = halcyon::readTextFile (file, largestReportBytes);
