@@ -6,6 +6,7 @@
 #include "dsp/blocks/StateVariableSection.h"
 #include "dsp/blocks/SwitchingOnePole.h"
 #include "dsp/chain/ChainConstants.h"
+#include "dsp/chain/OverlappedStages.h"
 #include "dsp/chain/SampleValues.h"
 #include "dsp/math/BlockMath.h"
 
@@ -117,18 +118,22 @@ struct ChannelChainOf
         // local copies: no store to the scratch arrays can touch them, so their loads leave the loops
         const BlockValues b = block;
         const RateConstants k = constants;
-        scaleAndFollow (count, x, values, releaseCoef, b, k, w);
-
-        // The gain curves of the three envelopes, a memoryless step: run over the chunk apart from
-        // the recursions above, where the compiler can take several samples at a time.
+        // The gain curves of the three envelopes, a memoryless step: run on groups of samples
+        // apart from the recursions, where the compiler can take several samples at a time.
         // min (20 log10 F + LIMPUMP_s, 20 log10 A) is 20 log10 min (F 10^(LIMPUMP_s / 20), A):
         // one logarithm rather than two (F is at most 1, the gain at most 2)
-        gainCurves (count * lanes, values, w);
+        runOverlapped (
+            count, [&] (auto&& then)
+            { scaleAndFollow (x, values, releaseCoef, b, k, w, then); },
+            [&] (int from, int to)
+            {
+                gainCurves (from * lanes, to * lanes, values, w);
+                blockmath::applyInPlace<blockmath::Log10> (w.curve + from * lanes, (to - from) * lanes);
+            },
+            [&] (auto&& then)
+            { recover (count, values, k, w, then); });
         if (count > 0)
             storeMeter (&MeterOutputs::threshold, meters, clampTo (thresholdLamp.y, 0.0f, 1.0f));
-
-        blockmath::applyInPlace<blockmath::Log10> (w.curve, count * lanes);
-        recover (count, values, k, w);
     }
 
     /** The meter bar's last samples, which render leaves to the next chunk's detection, and its
@@ -156,9 +161,13 @@ struct ChannelChainOf
         const BlockValues b = block;
         const RateConstants k = constants;
         blockmath::applyInPlace<blockmath::Exp10> (w.gain, count * lanes);
-        gainAndPreShelves (count, x, values, b, w);
-        blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
-        postShelvesAndFirstBells (count, values, b, w);
+        runOverlapped (
+            count, [&] (auto&& then)
+            { gainAndPreShelves (x, values, b, w, then); },
+            [&] (int from, int to)
+            { blockmath::applyInPlace<blockmath::Tanh> (w.wet + from * lanes, (to - from) * lanes); },
+            [&] (auto&& then)
+            { postShelvesAndFirstBells (values, b, w, then); });
         blockmath::applyInPlace<blockmath::Sin> (w.wet, count * lanes);
         secondBellsAndDcBlockers (count, values, k, w);
         blockmath::applyInPlace<blockmath::Tanh> (w.wet, count * lanes);
@@ -176,39 +185,37 @@ struct ChannelChainOf
 
 private:
     /** Gain, 2 kHz bell, output level, the pre-shelves of the wet and the dry chain. */
-    template <typename Values>
-    [[gnu::always_inline]] void gainAndPreShelves (int count, const float* x, const Values& values, const BlockValues b, ChannelScratch& w) noexcept
+    template <typename Values, typename Then>
+    [[gnu::always_inline]] void gainAndPreShelves (const float* x, const Values& values, const BlockValues b, ChannelScratch& w, Then&& then) noexcept
     {
         Working bell (boostBell);
         Working shelf (preShelf);
-        for (int n = 0; n < count; ++n)
-        {
+        then ([&] (int n) noexcept
+              {
             const auto& s = values[n];
             const V compressed = at (w.scaledInput, n) * at (w.gain, n);
             const V boosted = bell->bell (compressed, s.boost) * s.inCalUndo;
             const V levelled = boosted * values.outputGain (n);
             const W emphasised = shelf->highShelf (WetDry::combine (levelled, at (x, n)), b.preShelf);
             put (w.wet, n, b.driveGain * WetDry::wetOf (emphasised) + s.bias);
-            put (w.dry, n, WetDry::dryOf (emphasised));
-        }
+            put (w.dry, n, WetDry::dryOf (emphasised)); });
     }
 
     /** Saturator offset, the post-shelves, the first transient bells, the wet clip range
         (the dry chain has no gain stage, no saturator and no clipper). */
-    template <typename Values>
-    [[gnu::always_inline]] void postShelvesAndFirstBells (int count, const Values& values, const BlockValues b, ChannelScratch& w) noexcept
+    template <typename Values, typename Then>
+    [[gnu::always_inline]] void postShelvesAndFirstBells (const Values& values, const BlockValues b, ChannelScratch& w, Then&& then) noexcept
     {
         Working shelf (postShelf);
         Working bell (trans1);
-        for (int n = 0; n < count; ++n)
-        {
+        then ([&] (int n) noexcept
+              {
             const auto& s = values[n];
             const V saturated = at (w.wet, n) - s.tanhBias;
             const W restored = shelf->highShelf (WetDry::combine (b.driveInverse * saturated, at (w.dry, n)), b.postShelf);
             const W bell1 = bell->bell (restored, s.trans1);
             put (w.wet, n, minOf (1.0f, maxOf (-1.0f, WetDry::wetOf (bell1))));
-            put (w.dry, n, WetDry::dryOf (bell1));
-        }
+            put (w.dry, n, WetDry::dryOf (bell1)); });
     }
 
     /** The second transient bells and the DC blockers. */
@@ -270,15 +277,15 @@ private:
 
     /** Input scaling, the threshold lamp and the three envelopes: the fast detector, the
         attack/release detector and the gain-reduction meter's. */
-    template <typename Values>
-    [[gnu::always_inline]] void scaleAndFollow (int count, const float* x, const Values& values, const float* releaseCoef, const BlockValues b, const RateConstants k, ChannelScratch& w) noexcept
+    template <typename Values, typename Then>
+    [[gnu::always_inline]] void scaleAndFollow (const float* x, const Values& values, const float* releaseCoef, const BlockValues b, const RateConstants k, ChannelScratch& w, Then&& then) noexcept
     {
         Working hold (thresholdHold);
         Working lamp (thresholdLamp);
         Working fast (fastEnvelope);
         Working slow (envelopes);
-        for (int n = 0; n < count; ++n)
-        {
+        then ([&] (int n) noexcept
+              {
             const auto& s = values[n];
             const V scaledInput = (at (x, n) * s.pad) * values.inputGain (n);
             put (w.scaledInput, n, scaledInput);
@@ -291,14 +298,13 @@ private:
             const W e = slow->process (WetDry::combine (a, a), WetDry::combine (V (b.attackCoef), V (k.slow80)), WetDry::combine (at (releaseCoef, n), V (k.vu250)));
             put (w.curve, n, *fast);
             put (w.gain, n, WetDry::wetOf (e));
-            put (w.grCurve, n, WetDry::dryOf (e));
-        }
+            put (w.grCurve, n, WetDry::dryOf (e)); });
     }
 
     /** The recovery, and beside it the gain-reduction meter and the last chunk's meter bar
         (render): short recursions that overlap in one loop. */
-    template <typename Values>
-    [[gnu::always_inline]] void recover (int count, const Values& values, const RateConstants k, ChannelScratch& w) noexcept
+    template <typename Values, typename Then>
+    [[gnu::always_inline]] void recover (int count, const Values& values, const RateConstants k, ChannelScratch& w, Then&& then) noexcept
     {
         Working smoothed (smoothedGainDb);
         Working hold (grHold);
@@ -322,27 +328,24 @@ private:
             *level = maxOf (hv, k.decay10 * *level + k.decay10Gain * hv);
             put (w.grLevel, n, *level);
         };
-        int n = 0;
-        for (; n < overlapped; ++n)
-        {
+        then ([&] (int n) noexcept
+              {
             recoverSample (n);
-            barStep (*bar, w, n, k);
-        }
-        for (; n < count; ++n)
-            recoverSample (n);
-        for (n = overlapped; n < meterBarPending; ++n)
+            if (n < overlapped)
+                barStep (*bar, w, n, k); });
+        for (int n = overlapped; n < meterBarPending; ++n)
             barStep (*bar, w, n, k);
         meterBarPending = 0;
     }
 
     /** The gain curves of the three envelopes in w (curve: the fast one, gain: the detector's,
         grCurve: the gain-reduction meter's): min (max (tiny, G (F)) 10^(LIMPUMP_s / 20),
-        max (tiny, G (A))) into curve and max (tiny, G (M)) into grCurve. Over `total` values,
+        max (tiny, G (A))) into curve and max (tiny, G (M)) into grCurve. Over the values [from, to),
         `lanes` to a sample; eight at a time where the values are uniform. */
     template <typename Values>
-    [[gnu::always_inline]] static void gainCurves (int total, const Values& values, ChannelScratch& w) noexcept
+    [[gnu::always_inline]] static void gainCurves (int from, int to, const Values& values, ChannelScratch& w) noexcept
     {
-        int i = 0;
+        int i = from;
         if constexpr (std::is_same_v<Values, UniformSampleValues>)
         {
             // the formulas of gainCurve, std::max and std::min, lane by lane
@@ -358,7 +361,7 @@ private:
                 const Eight g = e <= gainCurveThreshold ? one : (e - s.slopeFactor * (e - gainCurveThreshold)) / (e + gainCurveFloor);
                 curve = tiny < g ? g : floor;
             };
-            for (; i + 8 <= total; i += 8)
+            for (; i + 8 <= to; i += 8)
             {
                 Eight fastCurve, detectorCurve, grCurve;
                 flooredCurve (w.curve + i, fastCurve);
@@ -370,7 +373,7 @@ private:
                 std::memcpy (w.grCurve + i, &grCurve, sizeof grCurve);
             }
         }
-        for (; i < total; ++i)
+        for (; i < to; ++i)
         {
             const auto& s = values[i / lanes];
             const float fastCurve = std::max (tiny, gainCurve (w.curve[i], s.slopeFactor));
