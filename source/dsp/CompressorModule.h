@@ -43,11 +43,13 @@ public:
 
     using DspModuleBase::compute;
 
-    /** The module's chunks (Module::computeChunks), in its AVX2 and FMA build where the CPU
-        has both and the block math uses them, else in the baseline build. */
+    /** The module's chunks (Module::computeChunks), in its AVX-512 build or its AVX2 and FMA
+        build where the CPU has them and the block math uses AVX2, else in the baseline build. */
     void compute (int count, float** inputs, float** outputs) final
     {
 #if HALCYON_HAS_FUSED_BUILD
+        if (blockmath::wide::isAvx512Enabled())
+            return computeFused512 (count, inputs, outputs);
         if (blockmath::wide::isEnabled())
             return computeFused (count, inputs, outputs);
 #endif
@@ -62,6 +64,7 @@ private:
     void computeBaseline (int count, float** inputs, float** outputs) noexcept;
 #if HALCYON_HAS_FUSED_BUILD
     HALCYON_FUSED_BUILD void computeFused (int count, float** inputs, float** outputs) noexcept;
+    HALCYON_FUSED512_BUILD void computeFused512 (int count, float** inputs, float** outputs) noexcept;
 #endif
 
 protected:

@@ -63,7 +63,9 @@ constexpr size_t largestReportBytes = size_t (512) << 20;
 juce::String codePath()
 {
 #if HALCYON_HAS_WIDE_MATH
-    return halcyon::dsp::blockmath::wide::isEnabled() ? "avx2" : "baseline";
+    namespace wide = halcyon::dsp::blockmath::wide;
+    return wide::isAvx512Enabled() ? "avx512" : wide::isEnabled() ? "avx2"
+                                                                   : "baseline";
 #else
     return "baseline";
 #endif

@@ -18,7 +18,7 @@ struct ReportContext
 {
     Shard shard;
     int jobFiles = 0; // files of the whole batch, every shard's
-    juce::String codePath; // "avx2" or "baseline"
+    juce::String codePath; // "avx512", "avx2" or "baseline"
     juce::var previous; // the report this one replaces: a skipped file keeps its entry
 };
 

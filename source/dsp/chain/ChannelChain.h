@@ -246,8 +246,10 @@ private:
         const V firstMetered = at (w.wet, 0) * values[0].outMeter;
         put (w.meteredDiff, 0, firstMetered - meteredHistory);
         meteredHistory = at (w.wet, count - 1) * values[count - 1].outMeter;
+        // both products rounded as written: a vectorised loop would fuse one or the other,
+        // depending on the instruction set, and the meters would differ between builds
         for (int i = lanes; i < count * lanes; ++i)
-            w.meteredDiff[i] = w.wet[i] * values[i / lanes].outMeter - w.wet[i - lanes] * values[i / lanes - 1].outMeter;
+            w.meteredDiff[i] = rounded (w.wet[i] * values[i / lanes].outMeter) - rounded (w.wet[i - lanes] * values[i / lanes - 1].outMeter);
     }
 
     /** The output-level meters, the meter source, the overload detector. */

@@ -16,6 +16,12 @@ namespace
         return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") && std::getenv ("HALCYON_NO_AVX2") == nullptr;
     }
 
+    bool cpuAllowsAvx512() noexcept
+    {
+        return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512bw")
+               && __builtin_cpu_supports ("avx512dq") && std::getenv ("HALCYON_NO_AVX512") == nullptr;
+    }
+
     std::atomic<bool>& enabled() noexcept
     {
         static std::atomic<bool> flag { cpuAllows() };
@@ -24,6 +30,12 @@ namespace
 } // namespace
 
 bool isEnabled() noexcept { return enabled().load (std::memory_order_relaxed); }
+
+bool isAvx512Enabled() noexcept
+{
+    static const bool allowed = cpuAllows() && cpuAllowsAvx512();
+    return allowed && isEnabled();
+}
 
 void setEnabled (bool on) noexcept { enabled().store (on && cpuAllows(), std::memory_order_relaxed); }
 } // namespace halcyon::dsp::blockmath::wide
