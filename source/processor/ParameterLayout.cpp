@@ -28,11 +28,11 @@ private:
 
     float getValueForText (const juce::String& text) const override
     {
-        const auto value = ParameterText::parse (this->getParameterID(), text);
-        if (! value)
+        const auto parsed = ParameterText::parse (this->getParameterID(), text);
+        if (! parsed)
             return static_cast<const juce::AudioProcessorParameter*> (this)->getValue();
-        const auto& range = this->getNormalisableRange();
-        return range.convertTo0to1 (range.snapToLegalValue (juce::jlimit (range.start, range.end, *value)));
+        const auto& legal = this->getNormalisableRange();
+        return legal.convertTo0to1 (legal.snapToLegalValue (juce::jlimit (legal.start, legal.end, *parsed)));
     }
 };
 

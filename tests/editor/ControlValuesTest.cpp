@@ -226,7 +226,7 @@ TEST_F (ControlValuesTest, AClickWithAShakingHandStillStepsASelector)
     auto& pad = panel().pad;
     const auto start = middle (pad);
     // 3 screen pixels at this window's scale, and JUCE already calls it dragged.
-    const auto shake = start + juce::Point<float> (0.0f, -3.0f / window->getMainPanel().getTransform().getScaleFactor());
+    const auto shake = start + juce::Point<float> (0.0f, -3.0f / std::sqrt (std::abs (window->getMainPanel().getTransform().getDeterminant())));
     pad.mouseDown (mouseEvent (pad, start, start));
     pad.mouseDrag (mouseEvent (pad, shake, start, 1, true));
     pad.mouseUp (mouseEvent (pad, shake, start, 1, true));

@@ -71,7 +71,7 @@ void ValueOverlay::place (juce::Component& child, KXSliderWidget& control, juce:
 {
     // The panel is drawn at `scale` desktop pixels per design pixel; the child, scaled by
     // its inverse, lays out in desktop pixels.
-    const auto scale = juce::jmax (0.01f, panel.getTransform().getScaleFactor());
+    const auto scale = juce::jmax (0.01f, std::sqrt (std::abs (panel.getTransform().getDeterminant())));
     child.setTransform (juce::AffineTransform::scale (1.0f / scale));
 
     const auto target = panel.getLocalArea (&control, control.getLocalBounds()).toFloat() * scale;
