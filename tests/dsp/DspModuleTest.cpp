@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -524,4 +525,72 @@ TEST (DspStereo, LinkFadesInAfterClear)
     const auto early = samples (0.002), late = samples (0.15);
     EXPECT_LT (std::fabs (a.second[early] - b.second[early]), std::fabs (a.second[late] - b.second[late]) + 1e-9f);
     EXPECT_GT (rms (b.second, late, loud.size()), 2.0 * rms (a.second, late, loud.size()));
+}
+
+//==============================================================================
+TEST (DspBuilds, TheAvx512BuildGivesTheAvx2BuildsOutputAndMetersBitForBit)
+{
+    // The AVX-512 build of the chunk loop is the AVX2 build's code with more registers: both
+    // modules give the same output and every cell the same value after every block, bit for bit,
+    // for each meter source and voicing. (A vectorised difference whose fused product moved with
+    // the instruction set once moved the output meters' last bits.)
+    namespace wide = halcyon::dsp::blockmath::wide;
+    wide::setAvx512Enabled (true);
+    if (! wide::isAvx512Enabled())
+        GTEST_SKIP() << "this CPU runs no AVX-512 build here";
+
+    const auto left = concat ({ sine (997.0, 0.2, 0.25), drums (0.7, 0.25) }), right = concat ({ sine (511.0, 0.15, 0.25), drums (0.5, 0.25, 777u) });
+    struct Result
+    {
+        Signal mono, stereoLeft, stereoRight;
+        std::vector<float> cells;
+    };
+    const auto render = [&] (bool avx512, float meter, bool vintage)
+    {
+        wide::setAvx512Enabled (avx512);
+        MonoRig mono;
+        StereoRig stereo;
+        Result r;
+        for (auto* map : { &mono.map, &stereo.map })
+        {
+            map->setParamValue ("METER", meter);
+            map->setParamValue ("INPUT", 20.0f); // -20 dB on the knob
+            map->setParamValue ("SLOPE", 6.0f);
+        }
+        mono.setMode (vintage);
+        stereo.setMode (vintage);
+        constexpr std::size_t block = 300;
+        for (std::size_t start = 0; start < left.size(); start += block)
+        {
+            const auto end = std::min (left.size(), start + block);
+            const Signal l (left.begin() + (long) start, left.begin() + (long) end), rr (right.begin() + (long) start, right.begin() + (long) end);
+            const auto m = mono.run (l, (int) block);
+            const auto [sl, sr] = stereo.run (l, rr, (int) block);
+            r.mono.insert (r.mono.end(), m.begin(), m.end());
+            r.stereoLeft.insert (r.stereoLeft.end(), sl.begin(), sl.end());
+            r.stereoRight.insert (r.stereoRight.end(), sr.begin(), sr.end());
+            for (auto* map : { &mono.map, &stereo.map })
+                for (const auto& path : map->getFullPaths())
+                    r.cells.push_back (map->getParamValue (path));
+        }
+        return r;
+    };
+    const auto bitEqualAll = [] (const std::vector<float>& a, const std::vector<float>& b)
+    {
+        return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(), [] (float x, float y)
+                                                    { return bitEqual (x, y); });
+    };
+
+    for (const float meter : { 0.0f, 1.0f, 2.0f })
+        for (const bool vintage : { false, true })
+        {
+            SCOPED_TRACE ("METER " + std::to_string ((int) meter) + (vintage ? ", vintage" : ", modern"));
+            const auto wide512 = render (true, meter, vintage);
+            const auto wide256 = render (false, meter, vintage);
+            EXPECT_TRUE (bitEqualAll (wide512.mono, wide256.mono));
+            EXPECT_TRUE (bitEqualAll (wide512.stereoLeft, wide256.stereoLeft));
+            EXPECT_TRUE (bitEqualAll (wide512.stereoRight, wide256.stereoRight));
+            EXPECT_TRUE (bitEqualAll (wide512.cells, wide256.cells));
+        }
+    wide::setAvx512Enabled (true);
 }

@@ -1,4 +1,4 @@
-// Whether the block math runs its AVX2 and FMA build. Compiled for the baseline instruction
+// Whether the block math runs its AVX2 and FMA build, and the chain its AVX-512 build. Compiled for the baseline instruction
 // set, as it runs on every CPU.
 
 #include "dsp/math/BlockMathWide.h"
@@ -27,16 +27,20 @@ namespace
         static std::atomic<bool> flag { cpuAllows() };
         return flag;
     }
+
+    std::atomic<bool>& avx512Enabled() noexcept
+    {
+        static std::atomic<bool> flag { cpuAllowsAvx512() };
+        return flag;
+    }
 } // namespace
 
 bool isEnabled() noexcept { return enabled().load (std::memory_order_relaxed); }
 
-bool isAvx512Enabled() noexcept
-{
-    static const bool allowed = cpuAllows() && cpuAllowsAvx512();
-    return allowed && isEnabled();
-}
+bool isAvx512Enabled() noexcept { return avx512Enabled().load (std::memory_order_relaxed) && isEnabled(); }
 
 void setEnabled (bool on) noexcept { enabled().store (on && cpuAllows(), std::memory_order_relaxed); }
+
+void setAvx512Enabled (bool on) noexcept { avx512Enabled().store (on && cpuAllowsAvx512(), std::memory_order_relaxed); }
 } // namespace halcyon::dsp::blockmath::wide
 #endif

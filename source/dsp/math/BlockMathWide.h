@@ -40,4 +40,7 @@ bool isAvx512Enabled() noexcept;
 /** Overrides that decision (false: always the baseline code), so that tests can run both paths;
     true enables them only where the CPU has AVX2. */
 void setEnabled (bool enabled) noexcept;
+
+/** The same for the chain's AVX-512 build (which also needs isEnabled()). */
+void setAvx512Enabled (bool enabled) noexcept;
 } // namespace halcyon::dsp::blockmath::wide
