@@ -578,7 +578,7 @@ TEST (DspBuilds, TheAvx512BuildGivesTheAvx2BuildsOutputAndMetersBitForBit)
     const auto bitEqualAll = [] (const std::vector<float>& a, const std::vector<float>& b)
     {
         return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(), [] (float x, float y)
-                                                    { return bitEqual (x, y); });
+                                                   { return bitEqual (x, y); });
     };
 
     for (const float meter : { 0.0f, 1.0f, 2.0f })

@@ -65,7 +65,7 @@ juce::String codePath()
 #if HALCYON_HAS_WIDE_MATH
     namespace wide = halcyon::dsp::blockmath::wide;
     return wide::isAvx512Enabled() ? "avx512" : wide::isEnabled() ? "avx2"
-                                                                   : "baseline";
+                                                                  : "baseline";
 #else
     return "baseline";
 #endif

@@ -51,14 +51,4 @@ template <typename First, typename Between, typename Second>
         for (int n = from; n < to; ++n)
             secondStep (n); }); });
 }
-
-/** One stage on its own over a chunk: its step for n = 0, 1, ..., count - 1. */
-template <typename Stage>
-[[gnu::always_inline]] inline void runInOrder (int count, Stage&& stage) noexcept
-{
-    stage ([count] (auto&& step)
-           {
-        for (int n = 0; n < count; ++n)
-            step (n); });
-}
 } // namespace halcyon::dsp

@@ -1,5 +1,5 @@
-// Whether the block math runs its AVX2 and FMA build, and the chain its AVX-512 build. Compiled for the baseline instruction
-// set, as it runs on every CPU.
+// Whether the block math runs its AVX2 and FMA build, and the chain its AVX-512 build.
+// Compiled for the baseline instruction set, as it runs on every CPU.
 
 #include "dsp/math/BlockMathWide.h"
 

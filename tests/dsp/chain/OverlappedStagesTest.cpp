@@ -32,9 +32,10 @@ std::vector<Call> callsFor (int count, int& nesting)
             --nesting;
         };
     };
-    runOverlapped (count, stage ('a'), [&] (int from, int to)
-                   { calls.push_back ({ 'b', from, to }); },
-                   stage ('c'));
+    runOverlapped (
+        count, stage ('a'), [&] (int from, int to)
+        { calls.push_back ({ 'b', from, to }); },
+        stage ('c'));
     return calls;
 }
 } // namespace
