@@ -367,21 +367,21 @@ int KXUpdateManager::compareVersions (const juce::String& a, const juce::String&
 
 void KXUpdateManager::run (juce::URL url)
 {
-    const auto address = url.toString (true);
-    const auto response = halcyon::httpGet (address, {}, cancelled);
+    const auto urlText = url.toString (true);
+    const auto response = halcyon::httpGet (urlText, {}, cancelled);
     if (cancelled)
         return;
 
     if (! response.ok)
     {
-        logLine ("Unable to connect to URL \"" + address + "\" (" + response.error + ")");
+        logLine ("Unable to connect to URL \"" + urlText + "\" (" + response.error + ")");
         return triggerAsyncUpdate();
     }
 
     const auto text = halcyon::isValidUtf8 (response.body.getData(), response.body.getSize()) ? response.body.toString() : juce::String();
     if (text.isEmpty())
     {
-        logLine ("Unable to read text stream from URL \"" + address + "\"");
+        logLine ("Unable to read text stream from URL \"" + urlText + "\"");
         return triggerAsyncUpdate();
     }
 
