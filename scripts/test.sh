@@ -38,6 +38,18 @@ fi
 scripts/install-deps.sh
 scripts/build.sh
 
-build_dir="${HALCYON_BUILD_DIR:-build}"
+build_dir=$(cd "${HALCYON_BUILD_DIR:-build}" && pwd)
+# A plug-in's first X event can make JUCE fork gsettings to read the GTK theme; under
+# ThreadSanitizer that child can hang in the allocator before its exec and spin for ever after
+# the test passed. Whatever the tests leave running is stopped when they are done.
+stop_leftovers() {
+    local left
+    left=$(pgrep -P 1 -f "$build_dir/tests/" || true) # orphans: their test is over
+    if [ -n "$left" ]; then
+        echo "test.sh: stopping $(echo "$left" | wc -w) process(es) the tests left running" >&2
+        kill -9 $left 2>/dev/null || true
+    fi
+}
+trap stop_leftovers EXIT
 xvfb-run -a -s "-screen 0 2560x1440x24" \
     ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 600 "${tests[@]}"
