@@ -1,7 +1,9 @@
 // What each building block of the chain costs on its own, per sample and lane vector, in the
 // arrangements the modules run them in: the recursions (state-variable sections, the eight DC
-// blockers, the switching one-poles) and the block math per float value.
+// blockers, the switching one-poles), the block math per float value, and the oversampler's
+// up and down passes around the module.
 
+#include "dsp/ModuleOversampler.h"
 #include "dsp/blocks/DcBlockerChain.h"
 #include "dsp/blocks/StateVariableSection.h"
 #include "dsp/blocks/SwitchingOnePole.h"
@@ -106,4 +108,29 @@ BENCHMARK_TEMPLATE (BM_BlockMath, blockmath::Tanh)->Arg (0)->Arg (1);
 BENCHMARK_TEMPLATE (BM_BlockMath, blockmath::Log10)->Arg (0)->Arg (1);
 BENCHMARK_TEMPLATE (BM_BlockMath, blockmath::Exp10)->Arg (0)->Arg (1);
 BENCHMARK_TEMPLATE (BM_BlockMath, blockmath::Sin)->Arg (0)->Arg (1);
+
+/** One up and one down pass of a 512-sample block, per host sample: the factor, the channel
+    count, and the path (1 the one this CPU takes, 0 the baseline). */
+void BM_ModuleOversampler (benchmark::State& state)
+{
+    const auto factor = (int) state.range (0), channels = (int) state.range (1);
+    blockmath::wide::setEnabled (state.range (2) != 0);
+    ModuleOversampler oversampler;
+    oversampler.prepare (channels, length);
+    const auto in = noise (length);
+    std::vector<float> left (in), right (in);
+    float* pointers[] = { left.data(), right.data() };
+    juce::dsp::AudioBlock<float> block (pointers, (size_t) channels, (size_t) length);
+    for (auto _ : state)
+    {
+        oversampler.up (factor, block);
+        oversampler.down (factor, block);
+        benchmark::DoNotOptimize (left.data());
+    }
+    reportPerSample (state);
+    state.SetLabel (blockmath::wide::isEnabled() ? "AVX2+FMA" : "baseline");
+    blockmath::wide::setEnabled (true);
+}
+
+BENCHMARK (BM_ModuleOversampler)->ArgNames ({ "factor", "channels", "wide" })->ArgsProduct ({ { 2, 4 }, { 1, 2 }, { 0, 1 } });
 } // namespace

@@ -181,11 +181,41 @@ namespace
 
 void HalfBandStage::up (const float* const* inputs, float* const* outputs, int numChannels, int numSamples) noexcept
 {
+#if HALCYON_HAS_FUSED_BUILD
+    if (blockmath::wide::isEnabled())
+        return upFused (inputs, outputs, numChannels, numSamples);
+#endif
+    upAnyBuild (inputs, outputs, numChannels, numSamples);
+}
+
+void HalfBandStage::down (const float* const* inputs, float* const* outputs, int numChannels, int numSamples, const float* topUp) noexcept
+{
+#if HALCYON_HAS_FUSED_BUILD
+    if (blockmath::wide::isEnabled())
+        return downFused (inputs, outputs, numChannels, numSamples, topUp);
+#endif
+    downAnyBuild (inputs, outputs, numChannels, numSamples, topUp);
+}
+
+#if HALCYON_HAS_FUSED_BUILD
+HALCYON_FUSED_BUILD void HalfBandStage::upFused (const float* const* inputs, float* const* outputs, int numChannels, int numSamples) noexcept
+{
+    upAnyBuild (inputs, outputs, numChannels, numSamples);
+}
+
+HALCYON_FUSED_BUILD void HalfBandStage::downFused (const float* const* inputs, float* const* outputs, int numChannels, int numSamples, const float* topUp) noexcept
+{
+    downAnyBuild (inputs, outputs, numChannels, numSamples, topUp);
+}
+#endif
+
+void HalfBandStage::upAnyBuild (const float* const* inputs, float* const* outputs, int numChannels, int numSamples) noexcept
+{
     withSections (sectionsPerPath, [&] (auto sections)
                   { upWith<decltype (sections)::value> (inputs, outputs, numChannels, numSamples); });
 }
 
-void HalfBandStage::down (const float* const* inputs, float* const* outputs, int numChannels, int numSamples, const float* topUp) noexcept
+void HalfBandStage::downAnyBuild (const float* const* inputs, float* const* outputs, int numChannels, int numSamples, const float* topUp) noexcept
 {
     withSections (sectionsPerPath, [&] (auto sections)
                   {

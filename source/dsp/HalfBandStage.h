@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/math/BlockMathWide.h"
+
 #include <array>
 #include <cstddef>
 
@@ -9,7 +11,9 @@ namespace halcyon::dsp
     first-order allpass sections in z^2 (a direct and a delayed path) whose sum is a
     low-pass at a quarter of the higher rate. One or two channels go through at once: each
     step runs both paths of both channels in the four lanes of one vector, so the cost is
-    that of one path of one channel. Processing never allocates. */
+    that of one path of one channel. Where the chain takes its AVX2 build, so do these passes:
+    with fused multiply-adds, a section's feedback is one instruction. Processing never
+    allocates. */
 class HalfBandStage
 {
 public:
@@ -39,6 +43,13 @@ public:
     static float topUpFor (double samples) noexcept { return (float) ((1.0 - samples) / (1.0 + samples)); }
 
 private:
+    void upAnyBuild (const float* const* inputs, float* const* outputs, int numChannels, int numSamples) noexcept;
+    void downAnyBuild (const float* const* inputs, float* const* outputs, int numChannels, int numSamples, const float* topUp) noexcept;
+#if HALCYON_HAS_FUSED_BUILD
+    HALCYON_FUSED_BUILD void upFused (const float* const* inputs, float* const* outputs, int numChannels, int numSamples) noexcept;
+    HALCYON_FUSED_BUILD void downFused (const float* const* inputs, float* const* outputs, int numChannels, int numSamples, const float* topUp) noexcept;
+#endif
+
     using Quad = float __attribute__ ((vector_size (16)));
 
     template <std::size_t sections>
