@@ -26,7 +26,7 @@ private:
 
     halcyon::dsp::SmootherBank<halcyon::dsp::numCommonSmoothers> smoothers;
     bool smoothersSettle = true; // after init or a reset, the next block starts them settled
-    halcyon::dsp::ChannelChainOf<float> chain;
+    halcyon::dsp::ChannelChainOf<halcyon::dsp::ChannelSingle> chain;
     halcyon::dsp::SampleValueTrack sampleValues;
 
     // per chunk: the sanitised input, the release coefficients and the stages' intermediate values

@@ -425,18 +425,15 @@ TEST (DspStereo, LinkZeroEqualsTheMonoModulePerChannel)
         stereo.set ("HPF", 0.0f);
         stereo.set ("Mismatch", 0.5f); // scaled by the link: no effect at HPF 0
 
-        // The baseline build computes each lane as the scalar chain does, bit for bit. The
-        // fused build lets the compiler fuse multiply-adds, which it does in its own way in the
-        // scalar and the lane code, and differently again under a sanitizer's flags: there the
-        // two agree within the reference test's bound (the meter bar is in dB, up to 20).
-        const bool exact = ! halcyon::dsp::blockmath::wide::isEnabled();
-        const double outputBound = exact ? 0.0 : 1e-4, meterBound = exact ? 0.0 : 2e-3;
+        // The mono module runs its channel in one lane of the same lane code, so each stereo
+        // lane computes what the mono module computes, bit for bit, on every build (where the
+        // compiler fuses multiply-adds, it fuses them alike).
         const auto out = stereo.run (left, right);
-        EXPECT_LE (maxAbsDiff (out.first, monoL.run (left)), outputBound);
-        EXPECT_LE (maxAbsDiff (out.second, monoR.run (right)), outputBound);
+        EXPECT_EQ (maxAbsDiff (out.first, monoL.run (left)), 0.0);
+        EXPECT_EQ (maxAbsDiff (out.second, monoR.run (right)), 0.0);
         // the stereo labels resolve to channel 1's meter cells
-        EXPECT_NEAR (stereo.get ("METERBAR"), monoR.get ("METERBAR"), meterBound);
-        EXPECT_NEAR (stereo.get ("THRESHOLD"), monoR.get ("THRESHOLD"), outputBound);
+        EXPECT_EQ (stereo.get ("METERBAR"), monoR.get ("METERBAR"));
+        EXPECT_EQ (stereo.get ("THRESHOLD"), monoR.get ("THRESHOLD"));
     }
 }
 

@@ -58,7 +58,7 @@ struct Working
 };
 
 /** One channel's chain: its detectors, wet chain, meters and dry chain, on the lane type V:
-    float for one channel, ChannelPair for two channels side by side. Each stage runs over a
+    ChannelSingle for one channel, ChannelPair for two channels side by side. Each stage runs over a
     chunk of samples, with the same arithmetic per sample as running the chain sample by sample. Arrays hold
     one value per lane and sample, interleaved; `meters` has one entry per lane. */
 template <typename V>

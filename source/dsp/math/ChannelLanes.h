@@ -1,9 +1,11 @@
 #pragma once
 
-// The lane types one channel's chain is written for: float runs one channel, ChannelPair runs
-// the two channels of the stereo module side by side in one SSE2 register (plain floats on other
-// architectures), and WetDryLanes pairs each with the lanes that run its wet and dry chains together. Every operation is the same IEEE single-precision operation in each lane, so
-// a lane computes bit for bit what the scalar chain computes for its channel.
+// The lane types one channel's chain is written for: ChannelSingle runs the mono module's
+// channel in the lowest lane of one SSE2 register, ChannelPair runs the two channels of the
+// stereo module side by side in one (plain floats on other architectures), and WetDryLanes
+// pairs each with the lanes that run its wet and dry chains together. Every operation is the
+// same IEEE single-precision operation in each lane, so a lane computes bit for bit what the
+// scalar building blocks (on float) compute for its channel.
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +47,7 @@ inline float asFloat (int a) noexcept { return static_cast<float> (a); }
 template <int N>
 struct LaneVector
 {
-    static_assert (N == 2 || N == 4, "an SSE2 register holds 2 or 4 of these lanes");
+    static_assert (N == 1 || N == 2 || N == 4, "an SSE2 register holds 1, 2 or 4 of these lanes");
     __m128 v;
 
     LaneVector() noexcept
@@ -65,14 +67,18 @@ struct LaneVector
     // arrays, which GCC implements as a double dereference (a strict-aliasing violation once inlined).
     static LaneVector load (const float* p) noexcept
     {
-        if constexpr (N == 2)
+        if constexpr (N == 1)
+            return LaneVector (_mm_load_ss (p));
+        else if constexpr (N == 2)
             return LaneVector (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))));
         else
             return LaneVector (_mm_loadu_ps (p));
     }
     void store (float* p) const noexcept
     {
-        if constexpr (N == 2)
+        if constexpr (N == 1)
+            _mm_store_ss (p, v);
+        else if constexpr (N == 2)
             _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (v));
         else
             _mm_storeu_ps (p, v);
@@ -221,6 +227,10 @@ struct LaneVector
 };
 #endif
 
+/** The mono module's one channel in the lowest lane of a register: the arithmetic of a float,
+    but with masks rather than bools, so that the chain's comparisons select rather than branch
+    (a branch on the signal, as in a peak holder or a switching one-pole, is mispredicted often). */
+using ChannelSingle = LaneVector<1>;
 /** The two channels of the stereo module side by side. */
 using ChannelPair = LaneVector<2>;
 /** The wet and the dry chain of both channels: wet 0, wet 1, dry 0, dry 1. */
@@ -285,25 +295,22 @@ template <typename V>
 struct WetDryLanes;
 
 template <>
-struct WetDryLanes<float>
+struct WetDryLanes<ChannelSingle>
 {
     using type = ChannelPair;
 #if HALCYON_LANES_SSE2
-    static ChannelPair combine (float wet, float dry) noexcept
-    {
-        return ChannelPair (_mm_unpacklo_ps (_mm_set_ss (wet), _mm_set_ss (dry)));
-    }
-    static float wetOf (ChannelPair x) noexcept { return _mm_cvtss_f32 (x.v); }
-    static float dryOf (ChannelPair x) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (x.v, x.v, _MM_SHUFFLE (1, 1, 1, 1))); }
+    static ChannelPair combine (ChannelSingle wet, ChannelSingle dry) noexcept { return ChannelPair (_mm_unpacklo_ps (wet.v, dry.v)); }
+    static ChannelSingle wetOf (ChannelPair x) noexcept { return ChannelSingle (_mm_move_ss (_mm_setzero_ps(), x.v)); }
+    static ChannelSingle dryOf (ChannelPair x) noexcept { return ChannelSingle (_mm_move_ss (_mm_setzero_ps(), _mm_shuffle_ps (x.v, x.v, _MM_SHUFFLE (1, 1, 1, 1)))); }
 #else
-    static ChannelPair combine (float wet, float dry) noexcept
+    static ChannelPair combine (ChannelSingle wet, ChannelSingle dry) noexcept
     {
         ChannelPair r;
-        r.v[0] = wet, r.v[1] = dry;
+        r.v[0] = wet.v[0], r.v[1] = dry.v[0];
         return r;
     }
-    static float wetOf (ChannelPair x) noexcept { return x.v[0]; }
-    static float dryOf (ChannelPair x) noexcept { return x.v[1]; }
+    static ChannelSingle wetOf (ChannelPair x) noexcept { return ChannelSingle (x.v[0]); }
+    static ChannelSingle dryOf (ChannelPair x) noexcept { return ChannelSingle (x.v[1]); }
 #endif
 };
 
