@@ -1,6 +1,8 @@
 // Baseline cost of the compressor modules: ns per sample frame of dsp408M::compute and
 // dsp408S::compute at 48 kHz in 480-sample blocks, on a noisy drum-like signal at a level that
-// compresses, with the processor's default parameters (MODE off) written before every block.
+// compresses, with the processor's default parameters (MODE off) written before every block;
+// and on white noise, whose envelopes cross each other at random (a chain that branched on
+// them would pay for every mispredicted branch there).
 
 #include "DspSettings.h"
 #include "dsp/MapUI.h"
@@ -38,6 +40,19 @@ std::vector<float> drumSignal (std::uint32_t seed, double amplitude)
     return s;
 }
 
+/** Two seconds of white noise, uniform in [-amplitude, amplitude]. */
+std::vector<float> noiseSignal (std::uint32_t seed, double amplitude)
+{
+    std::vector<float> s (2 * rate);
+    std::uint32_t state = seed;
+    for (auto& x : s)
+    {
+        state = state * 1664525u + 1013904223u;
+        x = (float) (amplitude * ((double) (state >> 8) / 8388608.0 - 1.0));
+    }
+    return s;
+}
+
 /** The processor's default parameters and the modern voicing (MODE off). */
 void setDefaults (MapUI& map, bool stereo)
 {
@@ -57,7 +72,7 @@ void reportNsPerFrame (benchmark::State& state)
 }
 
 template <typename Module>
-void runModule (benchmark::State& state, int numChannels, double hpf)
+void runModule (benchmark::State& state, int numChannels, double hpf, bool noise = false)
 {
     const juce::ScopedNoDenormals noDenormals; // as processBlock runs the modules
     Module module;
@@ -68,7 +83,7 @@ void runModule (benchmark::State& state, int numChannels, double hpf)
     if (numChannels == 2)
         map.setParamValue ("HPF", (float) hpf);
 
-    const std::vector<float> in[2] = { drumSignal (1u, 0.7), drumSignal (2u, 0.6) };
+    const std::vector<float> in[2] = { noise ? noiseSignal (1u, 0.5) : drumSignal (1u, 0.7), noise ? noiseSignal (2u, 0.5) : drumSignal (2u, 0.6) };
     std::vector<float> out[2] = { std::vector<float> (blockSize), std::vector<float> (blockSize) };
     const auto numBlocks = in[0].size() / blockSize;
 
@@ -95,6 +110,8 @@ void runModule (benchmark::State& state, int numChannels, double hpf)
 
 void BM_dsp408M_compute (benchmark::State& state) { runModule<dsp408M> (state, 1, 0.0); }
 void BM_dsp408S_compute (benchmark::State& state) { runModule<dsp408S> (state, 2, 50.0); }
+void BM_dsp408M_compute_noise (benchmark::State& state) { runModule<dsp408M> (state, 1, 0.0, true); }
+void BM_dsp408S_compute_noise (benchmark::State& state) { runModule<dsp408S> (state, 2, 50.0, true); }
 
 /** The cost while the parameter smoothers move (the first ~0.5 s after init, reset or a control
     change): every per-sample coefficient is recomputed each sample. */
@@ -132,5 +149,7 @@ void BM_dsp408S_compute_movingControls (benchmark::State& state) { runMoving<dsp
 
 BENCHMARK (BM_dsp408M_compute);
 BENCHMARK (BM_dsp408S_compute);
+BENCHMARK (BM_dsp408M_compute_noise);
+BENCHMARK (BM_dsp408S_compute_noise);
 BENCHMARK (BM_dsp408M_compute_movingControls);
 BENCHMARK (BM_dsp408S_compute_movingControls);
