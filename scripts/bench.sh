@@ -27,4 +27,7 @@ for width in 1200 2000; do
     done
     echo "$line"
 done
-xvfb-run -a "$build_dir/benchmarks/halcyon_peer_comparison" ${HALCYON_PEER_ROUNDS:+--rounds=$HALCYON_PEER_ROUNDS}
+# On the drum-like signal, then on white noise, where comparisons on the signal predict worst.
+for signal in drums noise; do
+    xvfb-run -a "$build_dir/benchmarks/halcyon_peer_comparison" ${HALCYON_PEER_ROUNDS:+--rounds=$HALCYON_PEER_ROUNDS} --signal=$signal
+done

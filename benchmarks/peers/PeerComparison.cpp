@@ -1,7 +1,8 @@
 // Side-by-side cost of KX Halcyon 480 Levelkeeper (the built VST3) and the compressor
 // plug-ins Linux users already run (Debian's LV2 builds of LSP, Calf and ZAM), all loaded
 // through JUCE's plug-in hosting in this one process and fed the same signal: 48 kHz,
-// 512-sample blocks, drum-like noise at a level that compresses. The plug-ins take turns,
+// 512-sample blocks, drum-like noise at a level that compresses (or, with --signal=noise,
+// white noise at -6 dBFS, whose level no branch predicts). The plug-ins take turns,
 // round after round, so that a change in the machine's load hits all of them alike; the
 // table gives each one's median over the rounds in ns per sample frame and its ratio to ours.
 
@@ -48,6 +49,17 @@ juce::AudioBuffer<float> drumSignal (int channels, int length)
         for (int c = 0; c < channels; ++c)
             buffer.setSample (c, i, 0.7f * (0.6f * body + 0.4f * (random.nextFloat() * 2.0f - 1.0f) * std::exp (-t * 35.0f)));
     }
+    return buffer;
+}
+
+/** White noise, uniform in [-0.5, 0.5], per channel. */
+juce::AudioBuffer<float> noiseSignal (int channels, int length)
+{
+    juce::AudioBuffer<float> buffer (channels, length);
+    juce::Random random (480);
+    for (int i = 0; i < length; ++i)
+        for (int c = 0; c < channels; ++c)
+            buffer.setSample (c, i, random.nextFloat() - 0.5f);
     return buffer;
 }
 
@@ -102,8 +114,8 @@ juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instan
 class Feed
 {
 public:
-    explicit Feed (int channels)
-        : signal (drumSignal (juce::jmax (2, channels), (int) sampleRate * 2))
+    Feed (int channels, bool noise)
+        : signal ((noise ? noiseSignal : drumSignal) (juce::jmax (2, channels), (int) sampleRate * 2))
     {
     }
 
@@ -124,13 +136,13 @@ private:
 };
 
 /** One turn: `blocks` blocks through the contender; returns ns per frame. */
-double runTurn (Contender& c, int blocks)
+double runTurn (Contender& c, int blocks, bool noise)
 {
     auto& instance = *c.instance;
     const auto width = juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
     juce::AudioBuffer<float> block (width, blockSize);
     juce::MidiBuffer midi;
-    Feed feed (c.channels);
+    Feed feed (c.channels, noise);
     auto* moving = c.scenario == Scenario::moving ? parameterNamed (instance, c.movingParameter) : nullptr;
     const auto base = moving != nullptr ? moving->getValue() : 0.0f;
 
@@ -170,6 +182,7 @@ int main (int argc, char* argv[])
     setenv ("HALCYON_UPDATE_URL", "", 1);
 
     int rounds = 15, blocks = 200;
+    bool noise = false;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
@@ -177,6 +190,8 @@ int main (int argc, char* argv[])
             rounds = juce::jmax (1, arg.fromFirstOccurrenceOf ("=", false, false).getIntValue());
         else if (arg.startsWith ("--blocks="))
             blocks = juce::jmax (10, arg.fromFirstOccurrenceOf ("=", false, false).getIntValue());
+        else if (arg.startsWith ("--signal="))
+            noise = arg == "--signal=noise"; // else the drums
     }
 
     juce::AudioPluginFormatManager formats;
@@ -210,7 +225,7 @@ int main (int argc, char* argv[])
 
     for (int round = 0; round < rounds; ++round)
         for (auto* c : running)
-            c->nsPerFrame.push_back (runTurn (*c, blocks));
+            c->nsPerFrame.push_back (runTurn (*c, blocks, noise));
 
     const auto oursFor = [&] (int channels, Scenario scenario) -> double
     {
@@ -220,7 +235,7 @@ int main (int argc, char* argv[])
         return 0.0;
     };
 
-    std::printf ("\n%d rounds of %d blocks of %d samples at %.0f Hz; median ns per sample frame\n\n", rounds, blocks, blockSize, sampleRate);
+    std::printf ("\n%d rounds of %d blocks of %d samples at %.0f Hz, %s; median ns per sample frame\n\n", rounds, blocks, blockSize, sampleRate, noise ? "white noise" : "drums");
     std::printf ("| plug-in | channels | controls | ns per frame | ratio to ours |\n|---|---|---|---|---|\n");
     for (auto* c : running)
     {
