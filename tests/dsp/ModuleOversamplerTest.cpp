@@ -1,8 +1,8 @@
 // The oversampler's passes on each build: the AVX2 build rounds differently from the baseline
 // but must filter the same, and neither may lose its state between blocks.
 
-#include "DspTestHelpers.h"
 #include "dsp/ModuleOversampler.h"
+#include "DspTestHelpers.h"
 #include "dsp/math/BlockMathWide.h"
 
 #include <algorithm>

@@ -299,7 +299,10 @@ struct WetDryLanes<ChannelSingle>
 {
     using type = ChannelPair;
 #if HALCYON_LANES_SSE2
-    static ChannelPair combine (ChannelSingle wet, ChannelSingle dry) noexcept { return ChannelPair (_mm_unpacklo_ps (wet.v, dry.v)); }
+    static ChannelPair combine (ChannelSingle wet, ChannelSingle dry) noexcept
+    {
+        return ChannelPair (_mm_unpacklo_ps (wet.v, dry.v));
+    }
     static ChannelSingle wetOf (ChannelPair x) noexcept { return ChannelSingle (_mm_move_ss (_mm_setzero_ps(), x.v)); }
     static ChannelSingle dryOf (ChannelPair x) noexcept { return ChannelSingle (_mm_move_ss (_mm_setzero_ps(), _mm_shuffle_ps (x.v, x.v, _MM_SHUFFLE (1, 1, 1, 1)))); }
 #else
