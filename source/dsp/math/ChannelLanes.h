@@ -41,9 +41,9 @@ inline float asFloat (int a) noexcept { return static_cast<float> (a); }
 
 //==============================================================================
 #if HALCYON_LANES_SSE2
-/** N float lanes (2 or 4) of one SSE2 register: two channels side by side, or the wet and dry
-    chains of two channels. Comparisons give masks (all-ones lanes) of the same type. With N = 2
-    the upper lanes are zero after a load. */
+/** N float lanes (1, 2 or 4) of one SSE2 register: one channel, two channels side by side, or
+    the wet and dry chains of two channels. Comparisons give masks (all-ones lanes) of the same
+    type. With N = 1 or 2 the lanes above are zero after a load. */
 template <int N>
 struct LaneVector
 {
