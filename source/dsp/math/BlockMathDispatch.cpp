@@ -43,4 +43,13 @@ void setEnabled (bool on) noexcept { enabled().store (on && cpuAllows(), std::me
 
 void setAvx512Enabled (bool on) noexcept { avx512Enabled().store (on && cpuAllowsAvx512(), std::memory_order_relaxed); }
 } // namespace halcyon::dsp::blockmath::wide
+#else
+// No wide builds on this architecture: every path is the baseline, and the switches change nothing.
+namespace halcyon::dsp::blockmath::wide
+{
+bool isEnabled() noexcept { return false; }
+bool isAvx512Enabled() noexcept { return false; }
+void setEnabled (bool) noexcept {}
+void setAvx512Enabled (bool) noexcept {}
+} // namespace halcyon::dsp::blockmath::wide
 #endif
