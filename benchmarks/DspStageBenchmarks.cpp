@@ -36,6 +36,20 @@ void reportPerSample (benchmark::State& state)
     state.counters["per_sample"] = benchmark::Counter (length, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+/** Runs a benchmark on one path (the one this CPU takes, or the baseline), names it in the
+    report, and gives the next benchmark the CPU's own path back. */
+struct OnPath
+{
+    OnPath (benchmark::State& state, bool wide)
+    {
+        blockmath::wide::setEnabled (wide);
+        state.SetLabel (blockmath::wide::isEnabled() ? "AVX2+FMA" : "baseline");
+    }
+    ~OnPath() { blockmath::wide::setEnabled (true); }
+    OnPath (const OnPath&) = delete;
+    OnPath& operator= (const OnPath&) = delete;
+};
+
 /** One recursion over a block: `step` takes the lane vector of sample n and gives the next input. */
 template <typename V, typename Step>
 void runRecursion (benchmark::State& state, Step step)
@@ -89,7 +103,7 @@ BENCHMARK_TEMPLATE (BM_SwitchingOnePole, ChannelPair);
 template <typename Function>
 void BM_BlockMath (benchmark::State& state)
 {
-    blockmath::wide::setEnabled (state.range (0) != 0);
+    const OnPath path (state, state.range (0) != 0);
     const auto in = noise (length);
     std::vector<float> data ((size_t) length);
     for (auto _ : state)
@@ -100,8 +114,6 @@ void BM_BlockMath (benchmark::State& state)
         benchmark::DoNotOptimize (data.data());
     }
     reportPerSample (state);
-    state.SetLabel (blockmath::wide::isEnabled() ? "AVX2+FMA" : "baseline");
-    blockmath::wide::setEnabled (true);
 }
 
 BENCHMARK_TEMPLATE (BM_BlockMath, blockmath::Tanh)->Arg (0)->Arg (1);
@@ -114,7 +126,7 @@ BENCHMARK_TEMPLATE (BM_BlockMath, blockmath::Sin)->Arg (0)->Arg (1);
 void BM_ModuleOversampler (benchmark::State& state)
 {
     const auto factor = (int) state.range (0), channels = (int) state.range (1);
-    blockmath::wide::setEnabled (state.range (2) != 0);
+    const OnPath path (state, state.range (2) != 0);
     ModuleOversampler oversampler;
     oversampler.prepare (channels, length);
     const auto in = noise (length);
@@ -128,8 +140,6 @@ void BM_ModuleOversampler (benchmark::State& state)
         benchmark::DoNotOptimize (left.data());
     }
     reportPerSample (state);
-    state.SetLabel (blockmath::wide::isEnabled() ? "AVX2+FMA" : "baseline");
-    blockmath::wide::setEnabled (true);
 }
 
 BENCHMARK (BM_ModuleOversampler)->ArgNames ({ "factor", "channels", "wide" })->ArgsProduct ({ { 2, 4 }, { 1, 2 }, { 0, 1 } });
