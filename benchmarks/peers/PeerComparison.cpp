@@ -21,6 +21,13 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
+// the peers, as the table and the goals name them
+constexpr const char* lspStereo = "LSP Compressor Stereo (LV2)";
+constexpr const char* lspMono = "LSP Compressor Mono (LV2)";
+constexpr const char* calf = "Calf Compressor (LV2)";
+constexpr const char* zamCompX2 = "ZamCompX2 (LV2)";
+constexpr const char* zamComp = "ZamComp (LV2)";
+
 enum class Scenario
 {
     steady,
@@ -173,6 +180,46 @@ double median (std::vector<double> v)
     std::sort (v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
+/** The cost goals against the table: our cost over the peer's (for a control moving, over our
+    steady cost), and the bound it is to stay within. A goal whose plug-in was skipped is left out. */
+void printGoals (const std::vector<Contender*>& running, const juce::String& ours)
+{
+    const auto costOf = [&] (bool isOurs, const char* name, int channels, Scenario scenario) -> double
+    {
+        for (auto* c : running)
+            if ((isOurs ? c->identifier == ours : c->name == name) && c->channels == channels && c->scenario == scenario)
+                return median (c->nsPerFrame);
+        return 0.0;
+    };
+
+    struct Goal
+    {
+        const char* text;
+        int channels;
+        Scenario scenario; // ours
+        const char* peer; // nullptr: our own steady cost
+        double bound;
+    };
+    static constexpr Goal goals[] = {
+        { "stereo <= 0.9 x LSP Compressor Stereo", 2, Scenario::steady, lspStereo, 0.9 },
+        { "stereo <= 0.9 x Calf Compressor", 2, Scenario::steady, calf, 0.9 },
+        { "stereo <= ZamCompX2", 2, Scenario::steady, zamCompX2, 1.0 },
+        { "mono <= LSP Compressor Mono", 1, Scenario::steady, lspMono, 1.0 },
+        { "mono <= ZamComp", 1, Scenario::steady, zamComp, 1.0 },
+        { "a control moving every block <= 1.5 x steady", 2, Scenario::moving, nullptr, 1.5 },
+    };
+
+    std::printf ("\n| goal | ours / theirs | bound | |\n|---|---|---|---|\n");
+    for (const auto& goal : goals)
+    {
+        const auto mine = costOf (true, nullptr, goal.channels, goal.scenario);
+        const auto theirs = costOf (goal.peer == nullptr, goal.peer, goal.channels, Scenario::steady);
+        if (mine <= 0.0 || theirs <= 0.0)
+            continue;
+        const auto ratio = mine / theirs;
+        std::printf ("| %s | %.2f | %.2f | %s |\n", goal.text, ratio, goal.bound, ratio <= goal.bound ? "met" : "not met");
+    }
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -206,11 +253,11 @@ int main (int argc, char* argv[])
     add ("KX Halcyon 480 Levelkeeper (VST3)", "VST3", ours, 2);
     add ("KX Halcyon 480 Levelkeeper (VST3)", "VST3", ours, 2, Scenario::moving, "Input");
     add ("KX Halcyon 480 Levelkeeper (VST3)", "VST3", ours, 1);
-    add ("LSP Compressor Stereo (LV2)", "LV2", "http://lsp-plug.in/plugins/lv2/compressor_stereo", 2);
-    add ("LSP Compressor Mono (LV2)", "LV2", "http://lsp-plug.in/plugins/lv2/compressor_mono", 1);
-    add ("Calf Compressor (LV2)", "LV2", "http://calf.sourceforge.net/plugins/Compressor", 2);
-    add ("ZamCompX2 (LV2)", "LV2", "urn:zamaudio:ZamCompX2", 2);
-    add ("ZamComp (LV2)", "LV2", "urn:zamaudio:ZamComp", 1);
+    add (lspStereo, "LV2", "http://lsp-plug.in/plugins/lv2/compressor_stereo", 2);
+    add (lspMono, "LV2", "http://lsp-plug.in/plugins/lv2/compressor_mono", 1);
+    add (calf, "LV2", "http://calf.sourceforge.net/plugins/Compressor", 2);
+    add (zamCompX2, "LV2", "urn:zamaudio:ZamCompX2", 2);
+    add (zamComp, "LV2", "urn:zamaudio:ZamComp", 1);
 
     std::vector<Contender*> running;
     for (auto& c : contenders)
@@ -244,6 +291,8 @@ int main (int argc, char* argv[])
         const auto ratio = reference > 0.0 ? ns / reference : 0.0;
         std::printf ("| %s | %s | %s | %.1f | %.2f |\n", c->name.toRawUTF8(), c->channels == 1 ? "mono" : "stereo", c->scenario == Scenario::moving ? "one moving every block" : "steady", ns, ratio);
     }
+
+    printGoals (running, ours);
 
     for (auto* c : running)
         c->instance->releaseResources();
