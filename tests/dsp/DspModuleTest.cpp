@@ -343,10 +343,10 @@ TEST_P (DspNonFiniteInput, MonoTreatsItAsSilenceAndRecoversAtOnce)
     const auto out = b.run (poisoned);
     ASSERT_TRUE (allFinite (out));
     for (std::size_t n = 0; n < out.size(); ++n)
-        ASSERT_TRUE (bitEqual (out[n], expected[n])) << "sample " << n;
-    EXPECT_TRUE (bitEqual (a.get ("METERBAR"), b.get ("METERBAR")));
-    EXPECT_TRUE (bitEqual (a.get ("THRESHOLD"), b.get ("THRESHOLD")));
-    EXPECT_TRUE (bitEqual (a.get ("OVERLOAD"), b.get ("OVERLOAD")));
+        ASSERT_TRUE (sameBits (out[n], expected[n])) << "sample " << n;
+    EXPECT_TRUE (sameBits (a.get ("METERBAR"), b.get ("METERBAR")));
+    EXPECT_TRUE (sameBits (a.get ("THRESHOLD"), b.get ("THRESHOLD")));
+    EXPECT_TRUE (sameBits (a.get ("OVERLOAD"), b.get ("OVERLOAD")));
 }
 
 TEST_P (DspNonFiniteInput, StereoTreatsItAsSilenceOnEitherChannel)
@@ -371,8 +371,8 @@ TEST_P (DspNonFiniteInput, StereoTreatsItAsSilenceOnEitherChannel)
         ASSERT_TRUE (allFinite (out.first) && allFinite (out.second));
         for (std::size_t n = 0; n < out.first.size(); ++n)
         {
-            ASSERT_TRUE (bitEqual (out.first[n], expected.first[n])) << "channel 0 sample " << n;
-            ASSERT_TRUE (bitEqual (out.second[n], expected.second[n])) << "channel 1 sample " << n;
+            ASSERT_TRUE (sameBits (out.first[n], expected.first[n])) << "channel 0 sample " << n;
+            ASSERT_TRUE (sameBits (out.second[n], expected.second[n])) << "channel 1 sample " << n;
         }
     }
 }
@@ -532,6 +532,7 @@ TEST (DspBuilds, TheAvx512BuildGivesTheAvx2BuildsOutputAndMetersBitForBit)
     // for each meter source and voicing. (A vectorised difference whose fused product moved with
     // the instruction set once moved the output meters' last bits.)
     namespace wide = halcyon::dsp::blockmath::wide;
+    const RestoresCpuBuilds restore;
     wide::setAvx512Enabled (true);
     if (! wide::isAvx512Enabled())
         GTEST_SKIP() << "this CPU runs no AVX-512 build here";
@@ -575,7 +576,7 @@ TEST (DspBuilds, TheAvx512BuildGivesTheAvx2BuildsOutputAndMetersBitForBit)
     const auto bitEqualAll = [] (const std::vector<float>& a, const std::vector<float>& b)
     {
         return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(), [] (float x, float y)
-                                                   { return bitEqual (x, y); });
+                                                   { return sameBits (x, y); });
     };
 
     for (const float meter : { 0.0f, 1.0f, 2.0f })
@@ -589,5 +590,4 @@ TEST (DspBuilds, TheAvx512BuildGivesTheAvx2BuildsOutputAndMetersBitForBit)
             EXPECT_TRUE (bitEqualAll (wide512.stereoRight, wide256.stereoRight));
             EXPECT_TRUE (bitEqualAll (wide512.cells, wide256.cells));
         }
-    wide::setAvx512Enabled (true);
 }

@@ -4,6 +4,7 @@
 #include "dsp/MapUI.h"
 #include "dsp/dsp408M.h"
 #include "dsp/dsp408S.h"
+#include "dsp/math/BlockMathWide.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,20 @@ inline constexpr float rate = 48000.0f;
 
 /** True when two floats have the same bits (-0 and +0 differ, a NaN equals itself). */
 inline bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
+
+/** For a test that chooses the block math's and the chain's builds: when it ends, however it
+    ends (an assertion returns early), the tests after it run on the builds this CPU takes again. */
+struct RestoresCpuBuilds
+{
+    RestoresCpuBuilds() = default;
+    ~RestoresCpuBuilds()
+    {
+        halcyon::dsp::blockmath::wide::setEnabled (true);
+        halcyon::dsp::blockmath::wide::setAvx512Enabled (true);
+    }
+    RestoresCpuBuilds (const RestoresCpuBuilds&) = delete;
+    RestoresCpuBuilds& operator= (const RestoresCpuBuilds&) = delete;
+};
 
 using Signal = std::vector<float>;
 
@@ -138,14 +153,6 @@ inline double maxAbsDiff (const Signal& a, const Signal& b, std::size_t from = 0
     for (std::size_t n = from; n < a.size(); ++n)
         m = std::max (m, std::fabs ((double) a[n] - (double) b[n]));
     return m;
-}
-
-inline bool bitEqual (float a, float b)
-{
-    std::uint32_t x, y;
-    std::memcpy (&x, &a, 4);
-    std::memcpy (&y, &b, 4);
-    return x == y;
 }
 
 inline bool allFinite (const Signal& s)

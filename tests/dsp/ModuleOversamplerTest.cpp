@@ -3,7 +3,6 @@
 
 #include "dsp/ModuleOversampler.h"
 #include "DspTestHelpers.h"
-#include "dsp/math/BlockMathWide.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +43,7 @@ std::vector<float> roundTrip (int factor, int channels, int blockSize)
 TEST (ModuleOversampler, EachBuildKeepsItsStateAcrossBlocksAndTheyAgreeWithinRounding)
 {
     namespace wide = blockmath::wide;
+    const halcyon::test::dsp::RestoresCpuBuilds restore;
     for (const int factor : { 2, 4 })
         for (const int channels : { 1, 2 })
         {
@@ -71,5 +71,4 @@ TEST (ModuleOversampler, EachBuildKeepsItsStateAcrossBlocksAndTheyAgreeWithinRou
                 largest = std::max (largest, std::abs (fused[i] - baseline[i]));
             EXPECT_LT (largest, 2.0e-6f) << "factor " << factor << ", " << channels << " channel(s)";
         }
-    wide::setEnabled (true);
 }

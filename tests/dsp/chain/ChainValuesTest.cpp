@@ -159,6 +159,7 @@ TEST (DspBlocks, BlockMathIsWithinOneUlpOverItsRangesAndExactWhereTheChainRelies
     // position of an array (vector lanes and scalar tail alike), on the baseline instruction
     // set and, where the CPU has them, on AVX2 and FMA.
     using namespace blockmath;
+    const RestoresCpuBuilds restore;
     for (const bool wideMath : { false, true })
     {
         wide::setEnabled (wideMath);
@@ -260,5 +261,4 @@ TEST (DspBlocks, BlockMathIsWithinOneUlpOverItsRangesAndExactWhereTheChainRelies
                 EXPECT_TRUE (sameBits (t, tanhOf (bias))) << bias;
         }
     }
-    wide::setEnabled (true);
 }
