@@ -180,6 +180,7 @@ double median (std::vector<double> v)
     std::sort (v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
+
 /** The cost goals against the table: our cost over the peer's (for a control moving, over our
     steady cost), and the bound it is to stay within. A goal whose plug-in was skipped is left out. */
 void printGoals (const std::vector<Contender*>& running, const juce::String& ours)
